@@ -11,28 +11,46 @@ namespace hestrel::platform {
 
 // A message from the window to the application.
 struct WindowMessage {
-  enum Kind { kSize, kCommand, kClose, kOther };
+  enum Kind {
+    kClose,    // the close box, the system menu or a quit request from the desktop
+    kSize,     // wParam: 0 restored, 1 minimised, 2 maximised
+    kCommand,  // wParam: the command id in the low 16 bits
+    kQuit,     // ends the program like CAppWindowBase::Close, without the close query
+    kOther,
+  };
   Kind kind = kOther;
   uint32_t wParam = 0;
   int64_t lParam = 0;
 };
 
-// The window: creation, events, presentation of 32-bit pixels, full screen.
+constexpr uint32_t kSizeRestored = 0;
+constexpr uint32_t kSizeMinimised = 1;
+constexpr uint32_t kSizeMaximised = 2;
+
+// The game window: creation, events, presentation of 32-bit pixels and the
+// switch between window and full screen. The drawing area is exactly the
+// size asked for; in full screen the picture is scaled to fit, aspect kept.
 class IWindow {
  public:
   virtual ~IWindow() = default;
   // Caption is Shift-JIS. Returns false when the window cannot be made.
   virtual bool Create(const std::string& sjisCaption, int width, int height) = 0;
   virtual void Destroy() = 0;
-  // Collects waiting events; false once the window is gone.
-  virtual bool PollMessages(std::vector<WindowMessage>& out) = 0;
-  // Shows the given area (all when w or h is 0) of a width x height image of
-  // 0xAARRGGBB pixels, pitch = width.
+  virtual bool Exists() const = 0;
+  // Appends the messages that are waiting; never blocks.
+  virtual void PollMessages(std::vector<WindowMessage>& out) = 0;
+  // Blocks while the window is minimised, appending what arrives meanwhile;
+  // returns at once when it is not minimised.
+  virtual void WaitWhileMinimised(std::vector<WindowMessage>& out) = 0;
+  virtual bool IsMinimised() const = 0;
+  // Shows the area (x, y, w, h) of a width x height picture of 0xAARRGGBB
+  // pixels (pitch = width); w or h of 0 or less shows all of it.
   virtual void Present(const uint32_t* pixels, int width, int height, int x, int y, int w,
                        int h) = 0;
+  // Switches mode; returns whether the mode asked for is now in force.
   virtual bool SetFullScreen(bool on) = 0;
   virtual bool IsFullScreen() const = 0;
-  virtual bool IsMinimised() const = 0;
+  // Restores the window and brings it to the front.
   virtual void Raise() = 0;
 };
 

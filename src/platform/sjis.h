@@ -43,8 +43,12 @@ std::string Utf32ToSjis(std::u32string_view text, bool* ok = nullptr);
 // The stand-in for LCMapStringA with LCMAP_FULLWIDTH on the Japanese locale:
 // every single-byte character becomes its double-byte full-width form (space
 // to U+3000, 0x21-0x7E to U+FF01-U+FF5E, half-width katakana to full-width
-// katakana); double-byte characters and control bytes are kept. Returns false
-// when the text cannot be converted (out is then unspecified).
+// katakana); double-byte characters and control bytes are kept. A half-width
+// voiced mark combines with the kana before it when a combined form exists
+// (ｶﾞ to ガ, ﾊﾟ to パ, ｳﾞ to ヴ) and otherwise becomes ゛ or ゜. The result is
+// encoded by iconv, so '"' and '\'' become 0xFA57 and 0xFA56. Returns false
+// when the input is not valid Shift-JIS or a widened character has no CP932
+// code (out is then unspecified).
 bool ToFullWidth(std::string_view sjis, std::string& out);
 
 }  // namespace hestrel::platform

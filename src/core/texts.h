@@ -1,0 +1,40 @@
+// The system's own texts. Sources are UTF-8 and the texts are Shift-JIS, so
+// the bytes are written as escapes, with the text in the comment after each.
+// BuiltinTexts() lists every constant with its UTF-8 form so that a test can
+// check the bytes against iconv; a new text goes into both places.
+#pragma once
+
+#include <vector>
+
+namespace hestrel {
+
+// The question asked before quitting.
+inline constexpr char kQuitQuestion[] = "\x83\x51\x81\x5B\x83\x80\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";  // ゲームを終了しますか？
+// Caption of the quit question.
+inline constexpr char kQuitCaption[] = "\x8F\x49\x97\xB9\x8A\x6D\x94\x46";  // 終了確認
+// Caption of the script error box.
+inline constexpr char kScriptErrorCaption[] = "\x8E\xC0\x8D\x73\x8E\x9E\x83\x47\x83\x89\x81\x5B";  // 実行時エラー
+// Caption of the pause box.
+inline constexpr char kPauseCaption[] = "\x88\xEA\x8E\x9E\x92\xE2\x8E\x7E";  // 一時停止
+// Caption of the block game's error box.
+inline constexpr char kBlockGameErrorCaption[] = "\x83\x47\x83\x89\x81\x5B";  // エラー
+// Caption of the version box.
+inline constexpr char kVersionCaption[] = "\x83\x56\x83\x58\x83\x65\x83\x80\x83\x6F\x81\x5B\x83\x57\x83\x87\x83\x93";  // システムバージョン
+// The default entry of a list.
+inline constexpr char kDefaultEntry[] = "\x83\x66\x83\x74\x83\x48\x83\x8B\x83\x67";  // デフォルト
+// Sample text of the font preview.
+inline constexpr char kFontPreview[] = "\x82\xA0\x82\xA2\x82\xA4 \x8A\xBF\x8E\x9A";  // あいう 漢字
+// Font face names.
+inline constexpr char kFaceGothic[] = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
+inline constexpr char kFacePGothic[] = "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ Ｐゴシック
+inline constexpr char kFaceMincho[] = "\x82\x6C\x82\x72 \x96\xBE\x92\xA9";  // ＭＳ 明朝
+
+struct BuiltinText {
+  const char* name;  // the constant's name
+  const char* sjis;  // the constant
+  const char* utf8;  // the text it stands for
+};
+
+const std::vector<BuiltinText>& BuiltinTexts();
+
+}  // namespace hestrel
