@@ -4,6 +4,7 @@ namespace hestrel {
 
 const std::vector<BuiltinText>& BuiltinTexts() {
   static const std::vector<BuiltinText> texts = {
+      {"kDefaultCaption", kDefaultCaption, "ブロック崩しHestrel"},
       {"kQuitQuestion", kQuitQuestion, "ゲームを終了しますか？"},
       {"kQuitCaption", kQuitCaption, "終了確認"},
       {"kScriptErrorCaption", kScriptErrorCaption, "実行時エラー"},

@@ -8,6 +8,8 @@
 
 namespace hestrel {
 
+// The window caption when the game definition names none.
+inline constexpr char kDefaultCaption[] = "\x83\x75\x83\x8D\x83\x62\x83\x4E\x95\xF6\x82\xB5Hestrel";  // ブロック崩しHestrel
 // The question asked before quitting.
 inline constexpr char kQuitQuestion[] = "\x83\x51\x81\x5B\x83\x80\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";  // ゲームを終了しますか？
 // Caption of the quit question.

@@ -11,6 +11,7 @@ struct LogState {
   std::mutex mutex;
   std::string last;
   std::deque<std::string> history;
+  std::function<void(const std::string&)> echo;
 };
 
 LogState& State() {
@@ -22,10 +23,21 @@ LogState& State() {
 
 void ErrorLog::Out(const std::string& sjis) {
   LogState& s = State();
+  std::function<void(const std::string&)> echo;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.last = sjis;
+    s.history.push_back(sjis);
+    while (s.history.size() > kHistorySize) s.history.pop_front();
+    echo = s.echo;
+  }
+  if (echo) echo(sjis);
+}
+
+void ErrorLog::SetEcho(std::function<void(const std::string&)> echo) {
+  LogState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.last = sjis;
-  s.history.push_back(sjis);
-  while (s.history.size() > kHistorySize) s.history.pop_front();
+  s.echo = std::move(echo);
 }
 
 void ErrorLog::Out(const char* format, int value) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class ErrorLog {
   static void Out(const char* format, int value);
   // A number alone.
   static void Out(int value);
+
+  // Also hands every message to echo (the headless run prints them); an empty
+  // function turns that off.
+  static void SetEcho(std::function<void(const std::string& sjis)> echo);
 
   static std::string Last();
   // Oldest first, at most kHistorySize entries.

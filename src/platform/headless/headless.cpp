@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -33,6 +34,10 @@ MbResult RecordingMessageBox::Show(const std::string& sjisText, const std::strin
     answer = flags.defaultButton == 1 ? MbResult::kNo : MbResult::kYes;
   }
   records_.push_back({SjisToUtf8(sjisCaption), SjisToUtf8(sjisText), buttons, flags, answer});
+  if (echo_) {
+    std::fprintf(stderr, "messagebox: %s: %s\n", records_.back().captionUtf8.c_str(),
+                 records_.back().textUtf8.c_str());
+  }
   return answer;
 }
 

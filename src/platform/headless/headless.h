@@ -51,11 +51,14 @@ class RecordingMessageBox : public IMessageBox {
                 MbFlags flags) override;
 
   void QueueAnswer(MbResult r) { answers_.push_back(r); }
+  // Prints every box to stderr as "messagebox: <caption>: <text>" in UTF-8.
+  void SetEchoToStderr(bool on) { echo_ = on; }
   const std::vector<Record>& Records() const { return records_; }
 
  private:
   std::deque<MbResult> answers_;
   std::vector<Record> records_;
+  bool echo_ = false;
 };
 
 // A window in memory: what was presented is what a screenshot shows.
@@ -79,6 +82,7 @@ class MemoryWindow : public IWindow {
   void SetCreateFails(bool fails) { create_fails_ = fails; }
   void SetFullScreenPossible(bool possible) { full_screen_possible_ = possible; }
   void PostClose() { queue_.push_back({WindowMessage::kClose, 0, 0}); }
+  void PostQuit() { queue_.push_back({WindowMessage::kQuit, 0, 0}); }
   void PostCommand(int id) { queue_.push_back({WindowMessage::kCommand, uint32_t(id), 0}); }
   void PostMaximise() { queue_.push_back({WindowMessage::kSize, kSizeMaximised, 0}); }
   // Minimised until the next pump that waits, which then lasts ms on the clock.
