@@ -4,55 +4,64 @@
 
 #include <cstdio>
 
-#include "platform/sjis.h"
+#include "platform/sdl/instance_guard.h"
+#include "platform/sdl/quit_signal.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_msgbox.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/system_clock.h"
 
 namespace hestrel::platform::sdl {
 namespace {
 
-// Boxes shown before a game window exists go through SDL's own message box;
-// without a display they are printed to stderr and answered with the default.
-class SdlMessageBox : public IMessageBox {
- public:
-  MbResult Show(const std::string& sjisText, const std::string& sjisCaption, MbButtons buttons,
-                MbFlags flags) override {
-    const std::string text = SjisToUtf8(sjisText);
-    const std::string caption = SjisToUtf8(sjisCaption);
-    SDL_MessageBoxButtonData data[2];
-    int count = 0;
-    const Uint32 kEnter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    const Uint32 kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    if (buttons == MbButtons::kOk) {
-      data[count++] = {kEnter | kEscape, 0, "OK"};
-    } else {
-      const bool noDefault = flags.defaultButton == 1;
-      data[count++] = {noDefault ? 0u : kEnter, 1, "Yes"};
-      data[count++] = {noDefault ? (kEnter | kEscape) : kEscape, 2, "No"};
-    }
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.title = caption.c_str();
-    box.message = text.c_str();
-    box.numbuttons = count;
-    box.buttons = data;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
-      std::fprintf(stderr, "messagebox: %s: %s\n", caption.c_str(), text.c_str());
-      if (buttons == MbButtons::kOk) return MbResult::kOk;
-      return flags.defaultButton == 1 ? MbResult::kNo : MbResult::kYes;
-    }
-    if (pressed == 0) return MbResult::kOk;
-    return pressed == 1 ? MbResult::kYes : MbResult::kNo;
-  }
-};
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK;
+int g_live_bundles = 0;
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeSdlPlatform() {
-  auto p = std::make_unique<Platform>();
-  p->clock = std::make_unique<SystemClock>();
-  p->messageBox = std::make_unique<SdlMessageBox>();
-  return p;
+SdlPlatform::SdlPlatform() {
+  // The program's own handlers turn SIGINT and SIGTERM into a quit message.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Closing the window is reported once, as the window's close event.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  ++g_live_bundles;
+  sdl_started_ = SDL_Init(kSubsystems) == 0;
+  if (!sdl_started_) std::fprintf(stderr, "hestrel: SDL did not start: %s\n", SDL_GetError());
+  InstallQuitSignals();
+
+  auto in = std::make_unique<SdlInput>();
+  auto win = std::make_unique<SdlWindow>(*in);
+  auto guard = std::make_unique<SocketInstanceGuard>();
+  SocketInstanceGuard* g = guard.get();
+  // A raise request ends a minimised wait, so the game can bring itself forward.
+  win->SetWakeCheck([g] { return g->HasPendingConnection(); });
+  clock = std::make_unique<SystemClock>();
+  messageBox = std::make_unique<SdlMessageBox>(*win, *in);
+  window = std::move(win);
+  input = std::move(in);
+  instanceGuard = std::move(guard);
 }
+
+SdlPlatform::~SdlPlatform() {
+  // Everything that may hold SDL objects goes before SDL itself; the box
+  // refers to the window and the input, the window to the input.
+  messageBox.reset();
+  window.reset();
+  input.reset();
+  menuBar.reset();
+  dialogHost.reset();
+  audio.reset();
+  shell.reset();
+  instanceGuard.reset();
+  fontRasterizer.reset();
+  fontCatalog.reset();
+  UninstallQuitSignals();
+  if (sdl_started_) SDL_QuitSubSystem(kSubsystems);
+  if (--g_live_bundles == 0) SDL_Quit();
+}
+
+SdlWindow& SdlPlatform::sdlWindow() { return static_cast<SdlWindow&>(*window); }
+
+std::unique_ptr<SdlPlatform> MakeSdlPlatform() { return std::make_unique<SdlPlatform>(); }
 
 }  // namespace hestrel::platform::sdl

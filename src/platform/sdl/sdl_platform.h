@@ -7,6 +7,22 @@
 
 namespace hestrel::platform::sdl {
 
-std::unique_ptr<Platform> MakeSdlPlatform();
+class SdlWindow;
+
+// The SDL bundle: clock, window, input, message boxes and the instance
+// guard. SDL is started with the bundle and shut down when the last bundle
+// goes; SIGINT and SIGTERM become a quit message while it lives.
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+
+  SdlWindow& sdlWindow();
+
+ private:
+  bool sdl_started_ = false;
+};
+
+std::unique_ptr<SdlPlatform> MakeSdlPlatform();
 
 }  // namespace hestrel::platform::sdl

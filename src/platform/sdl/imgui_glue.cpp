@@ -1,0 +1,285 @@
+#include "platform/sdl/imgui_glue.h"
+
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace hestrel::platform::sdl {
+namespace {
+
+constexpr float kFontSize = 18.0f;
+
+std::string MatchFile(FcConfig* config, FcPattern* pattern, const char* wantFamily,
+                      int* faceIndex) {
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  if (!match) return {};
+  std::string file;
+  bool fits = false;
+  if (wantFamily) {
+    // fontconfig always answers with some font: take it only when it is the family asked for.
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+      if (std::strcmp(reinterpret_cast<const char*>(family), wantFamily) == 0) fits = true;
+    }
+  } else {
+    FcLangSet* langs = nullptr;
+    fits = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+           FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+  }
+  FcChar8* path = nullptr;
+  if (fits && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+    file = reinterpret_cast<const char*>(path);
+    int index = 0;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    *faceIndex = index;
+  }
+  FcPatternDestroy(match);
+  return file;
+}
+
+bool Readable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
+std::string FindJapaneseFontFile(int* faceIndex) {
+  *faceIndex = 0;
+  if (!FcInit()) return {};
+  FcConfig* config = FcConfigGetCurrent();
+  FcPattern* byFamily = FcPatternCreate();
+  FcPatternAddString(byFamily, FC_FAMILY, reinterpret_cast<const FcChar8*>("IPAGothic"));
+  std::string file = MatchFile(config, byFamily, "IPAGothic", faceIndex);
+  FcPatternDestroy(byFamily);
+  if (file.empty()) {
+    FcPattern* byLang = FcPatternCreate();
+    FcPatternAddString(byLang, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    file = MatchFile(config, byLang, nullptr, faceIndex);
+    FcPatternDestroy(byLang);
+  }
+  if (!file.empty() && !Readable(file)) file.clear();
+  return file;
+}
+
+std::unique_ptr<ImGuiGlue> ImGuiGlue::Create(SDL_Renderer* renderer, int width, int height) {
+  std::unique_ptr<ImGuiGlue> glue(new ImGuiGlue());
+  glue->renderer_ = renderer;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  glue->context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(glue->context_);
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is written into the working folder
+  io.LogFilename = nullptr;
+  io.BackendPlatformName = "hestrel-sdl";
+  io.BackendRendererName = "hestrel-sdl-renderer";
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
+  io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+  io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+  io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+  io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+  io.KeyMap[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
+  io.KeyMap[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
+  io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
+  io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+  io.KeyMap[ImGuiKey_Insert] = SDL_SCANCODE_INSERT;
+  io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
+  io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+  io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+  io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+  io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
+  io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+  io.KeyMap[ImGuiKey_C] = SDL_SCANCODE_C;
+  io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
+  io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
+  io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
+  io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
+
+  int faceIndex = 0;
+  const std::string file = FindJapaneseFontFile(&faceIndex);
+  ImFont* font = nullptr;
+  if (!file.empty()) {
+    ImFontConfig config;
+    config.FontNo = faceIndex;
+    // Glyphs drawn at their own size on whole pixels: crisp, and a far
+    // smaller atlas for the thousands of kanji.
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    font = io.Fonts->AddFontFromFileTTF(file.c_str(), kFontSize, &config,
+                                        io.Fonts->GetGlyphRangesJapanese());
+  }
+  if (font) {
+    glue->font_file_ = file;
+  } else {
+    io.Fonts->AddFontDefault();
+  }
+
+  unsigned char* pixels = nullptr;
+  int texWidth = 0, texHeight = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &texWidth, &texHeight);
+  glue->font_texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                          SDL_TEXTUREACCESS_STATIC, texWidth, texHeight);
+  if (!glue->font_texture_ ||
+      SDL_UpdateTexture(glue->font_texture_, nullptr, pixels, texWidth * 4) != 0) {
+    std::fprintf(stderr, "hestrel: no font texture for the overlay: %s\n", SDL_GetError());
+    ImGui::SetCurrentContext(previous);
+    return nullptr;  // the destructor frees the context
+  }
+  SDL_SetTextureBlendMode(glue->font_texture_, SDL_BLENDMODE_BLEND);
+  io.Fonts->SetTexID(glue->font_texture_);
+  io.Fonts->ClearTexData();
+  glue->last_counter_ = SDL_GetPerformanceCounter();
+  return glue;
+}
+
+ImGuiGlue::~ImGuiGlue() {
+  if (context_) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context_);
+    ImGui::DestroyContext(context_);
+    ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);
+  }
+  if (font_texture_) SDL_DestroyTexture(font_texture_);
+}
+
+void ImGuiGlue::ResetInput(SDL_Window* window) {
+  ImGui::SetCurrentContext(context_);
+  std::memset(keys_, 0, sizeof keys_);
+  std::memset(key_pressed_, 0, sizeof key_pressed_);
+  std::memset(buttons_, 0, sizeof buttons_);
+  std::memset(button_pressed_, 0, sizeof button_pressed_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  if (window && SDL_GetMouseFocus() == window) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
+    io.MousePos = ImVec2(lx, ly);
+  }
+  SyncInput();
+}
+
+void ImGuiGlue::ProcessEvent(const SDL_Event& e) {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      io.MousePos = ImVec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      io.MousePos = ImVec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      int b = -1;
+      if (e.button.button == SDL_BUTTON_LEFT) b = 0;
+      if (e.button.button == SDL_BUTTON_RIGHT) b = 1;
+      if (e.button.button == SDL_BUTTON_MIDDLE) b = 2;
+      if (b < 0) break;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      buttons_[b] = down;
+      if (down) button_pressed_[b] = true;
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      io.MouseWheel += static_cast<float>(e.wheel.y);
+      io.MouseWheelH += static_cast<float>(e.wheel.x);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int s = e.key.keysym.scancode;
+      if (s < 0 || s >= kKeys) break;
+      const bool down = e.type == SDL_KEYDOWN;
+      if (down && !keys_[s]) key_pressed_[s] = true;
+      keys_[s] = down;
+      break;
+    }
+    case SDL_TEXTINPUT:
+      io.AddInputCharactersUTF8(e.text.text);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) io.AddFocusEvent(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) io.AddFocusEvent(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void ImGuiGlue::SyncInput() {
+  ImGuiIO& io = ImGui::GetIO();
+  for (int i = 0; i < kKeys; ++i) {
+    io.KeysDown[i] = keys_[i] || key_pressed_[i];
+    key_pressed_[i] = false;
+  }
+  for (int i = 0; i < kButtons; ++i) {
+    io.MouseDown[i] = buttons_[i] || button_pressed_[i];
+    button_pressed_[i] = false;
+  }
+  io.KeyCtrl = keys_[SDL_SCANCODE_LCTRL] || keys_[SDL_SCANCODE_RCTRL];
+  io.KeyShift = keys_[SDL_SCANCODE_LSHIFT] || keys_[SDL_SCANCODE_RSHIFT];
+  io.KeyAlt = keys_[SDL_SCANCODE_LALT] || keys_[SDL_SCANCODE_RALT];
+  io.KeySuper = keys_[SDL_SCANCODE_LGUI] || keys_[SDL_SCANCODE_RGUI];
+}
+
+void ImGuiGlue::NewFrame() {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double seconds =
+      static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  last_counter_ = now;
+  io.DeltaTime = seconds > 0.0001 ? static_cast<float>(seconds) : 0.0001f;
+  SyncInput();
+  ImGui::NewFrame();
+}
+
+void ImGuiGlue::Render() {
+  ImGui::SetCurrentContext(context_);
+  ImGui::Render();
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return;
+  const ImVec2 origin = data->DisplayPos;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback) {
+        if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
+        continue;
+      }
+      const float x1 = std::floor(cmd.ClipRect.x - origin.x);
+      const float y1 = std::floor(cmd.ClipRect.y - origin.y);
+      const float x2 = std::ceil(cmd.ClipRect.z - origin.x);
+      const float y2 = std::ceil(cmd.ClipRect.w - origin.y);
+      if (x2 <= x1 || y2 <= y1) continue;
+      const SDL_Rect clip{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
+                          static_cast<int>(y2 - y1)};
+      SDL_RenderSetClipRect(renderer_, &clip);
+      const ImDrawVert* v = list->VtxBuffer.Data + cmd.VtxOffset;
+      const int vertices = list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset);
+      // ImGui's packed colour is R, G, B, A in memory, as SDL_Color is.
+      SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x,
+                            sizeof(ImDrawVert), reinterpret_cast<const SDL_Color*>(&v->col),
+                            sizeof(ImDrawVert), &v->uv.x, sizeof(ImDrawVert), vertices,
+                            list->IdxBuffer.Data + cmd.IdxOffset, static_cast<int>(cmd.ElemCount),
+                            sizeof(ImDrawIdx));
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+}  // namespace hestrel::platform::sdl

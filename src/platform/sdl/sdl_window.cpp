@@ -1,0 +1,202 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/sdl/imgui_glue.h"
+#include "platform/sdl/quit_signal.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sjis.h"
+
+namespace hestrel::platform::sdl {
+namespace {
+
+// How long one wait for events lasts while minimised, so that signals and
+// raise requests are seen.
+constexpr int kMinimisedWaitMs = 100;
+
+}  // namespace
+
+SdlWindow::SdlWindow(SdlInput& input) : input_(input) {}
+
+SdlWindow::~SdlWindow() { Destroy(); }
+
+bool SdlWindow::Create(const std::string& sjisCaption, int width, int height) {
+  Destroy();
+  if (width <= 0 || height <= 0) return false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    std::fprintf(stderr, "hestrel: no display for the window\n");
+    return false;
+  }
+  const std::string caption = SjisToUtf8(sjisCaption);
+  window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, SDL_WINDOW_HIDDEN);
+  if (!window_) {
+    std::fprintf(stderr, "hestrel: cannot open the window: %s\n", SDL_GetError());
+    return false;
+  }
+  // No vsync: the frame timer paces the game.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_) {
+    // Nearest-neighbour scaling in full screen; read when the texture is made.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+  }
+  if (!texture_) {
+    std::fprintf(stderr, "hestrel: cannot draw into the window: %s\n", SDL_GetError());
+    Destroy();
+    return false;
+  }
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // alpha is not shown
+  SDL_RenderSetLogicalSize(renderer_, width, height);
+  width_ = width;
+  height_ = height;
+  full_screen_ = false;
+  const std::vector<uint32_t> black(static_cast<size_t>(width) * height, 0xFF000000u);
+  SDL_UpdateTexture(texture_, nullptr, black.data(), width * 4);
+  input_.SetWindow(window_, renderer_);
+  SDL_ShowWindow(window_);
+  Redraw();
+  return true;
+}
+
+void SdlWindow::Destroy() {
+  glue_.reset();
+  glue_failed_ = false;
+  if (window_) input_.SetWindow(nullptr, nullptr);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  deferred_.clear();
+}
+
+void SdlWindow::PollMessages(std::vector<WindowMessage>& out) {
+  if (TakeQuitSignal()) out.push_back({WindowMessage::kQuit, 0, 0});
+  out.insert(out.end(), deferred_.begin(), deferred_.end());
+  deferred_.clear();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e, out);
+}
+
+void SdlWindow::WaitWhileMinimised(std::vector<WindowMessage>& out) {
+  while (IsMinimised()) {
+    if (TakeQuitSignal()) {
+      out.push_back({WindowMessage::kQuit, 0, 0});
+      return;
+    }
+    if (wake_check_ && wake_check_()) return;
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, kMinimisedWaitMs)) continue;
+    const size_t first = out.size();
+    HandleEvent(e, out);
+    while (SDL_PollEvent(&e)) HandleEvent(e, out);
+    // A close asked for from the task bar is answered now, not after a restore.
+    const bool closing = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                     [](const WindowMessage& m) {
+                                       return m.kind == WindowMessage::kClose;
+                                     });
+    if (closing) return;
+  }
+}
+
+bool SdlWindow::IsMinimised() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& e, std::vector<WindowMessage>& out) {
+  if (e.type == SDL_QUIT) {
+    out.push_back({WindowMessage::kClose, 0, 0});
+    return;
+  }
+  if (e.type != SDL_WINDOWEVENT) {
+    input_.HandleEvent(e);
+    return;
+  }
+  if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      out.push_back({WindowMessage::kClose, 0, 0});
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      // Some desktops report full screen as maximised too; that is no request.
+      if (full_screen_) break;
+      // The window keeps its size: the game takes maximise as its own request.
+      SDL_RestoreWindow(window_);
+      SDL_SetWindowSize(window_, width_, height_);
+      out.push_back({WindowMessage::kSize, kSizeMaximised, 0});
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      out.push_back({WindowMessage::kSize, kSizeMinimised, 0});
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      out.push_back({WindowMessage::kSize, kSizeRestored, 0});
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      Redraw();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::Present(const uint32_t* pixels, int width, int height, int x, int y, int w,
+                        int h) {
+  if (!texture_ || !pixels || width <= 0 || height <= 0) return;
+  if (w <= 0 || h <= 0) {
+    x = 0;
+    y = 0;
+    w = width;
+    h = height;
+  }
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min({x + w, width, width_}), y1 = std::min({y + h, height, height_});
+  if (x1 > x0 && y1 > y0) {
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(y0) * width + x0, width * 4);
+  }
+  // The back buffer is undefined after a present: always draw all of it.
+  Redraw();
+}
+
+void SdlWindow::DrawPicture() {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+}
+
+void SdlWindow::Redraw() {
+  if (!renderer_) return;
+  DrawPicture();
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::SetFullScreen(bool on) {
+  if (!window_) return full_screen_ == on;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  full_screen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  Redraw();
+  return full_screen_ == on;
+}
+
+void SdlWindow::Raise() {
+  std::fputs("hestrel: raised by a second start\n", stderr);
+  if (!window_) return;
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+ImGuiGlue* SdlWindow::Glue() {
+  if (!glue_ && !glue_failed_ && renderer_) {
+    glue_ = ImGuiGlue::Create(renderer_, width_, height_);
+    glue_failed_ = !glue_;
+  }
+  return glue_.get();
+}
+
+}  // namespace hestrel::platform::sdl

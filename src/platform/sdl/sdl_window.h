@@ -1,0 +1,75 @@
+// The game window on SDL: one window, one renderer and one streaming texture
+// of the game size that holds the last presented picture. The renderer's
+// logical size is the game size, so full screen scales the picture to fit
+// with its aspect kept, and mouse events arrive in game pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/facilities.h"
+
+namespace hestrel::platform::sdl {
+
+class ImGuiGlue;
+class SdlInput;
+
+class SdlWindow : public IWindow {
+ public:
+  explicit SdlWindow(SdlInput& input);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  bool Create(const std::string& sjisCaption, int width, int height) override;
+  void Destroy() override;
+  bool Exists() const override { return window_ != nullptr; }
+  void PollMessages(std::vector<WindowMessage>& out) override;
+  void WaitWhileMinimised(std::vector<WindowMessage>& out) override;
+  bool IsMinimised() const override;
+  void Present(const uint32_t* pixels, int width, int height, int x, int y, int w,
+               int h) override;
+  bool SetFullScreen(bool on) override;
+  bool IsFullScreen() const override { return full_screen_; }
+  void Raise() override;
+
+  SDL_Window* Handle() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // One event: keyboard and mouse go to the input facility, window events
+  // become messages appended to out.
+  void HandleEvent(const SDL_Event& event, std::vector<WindowMessage>& out);
+  // Messages that arrived while a modal loop owned the events; the next poll
+  // hands them on.
+  std::vector<WindowMessage>& Deferred() { return deferred_; }
+  // Clears the back buffer and draws the last presented picture into it.
+  void DrawPicture();
+  // DrawPicture and present.
+  void Redraw();
+  // The ImGui glue for this window, made on first use; null when it cannot be.
+  ImGuiGlue* Glue();
+  // Asked while waiting minimised; true ends the wait (another start wants
+  // this copy in front).
+  void SetWakeCheck(std::function<bool()> check) { wake_check_ = std::move(check); }
+
+ private:
+  SdlInput& input_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<ImGuiGlue> glue_;
+  bool glue_failed_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  bool full_screen_ = false;
+  std::vector<WindowMessage> deferred_;
+  std::function<bool()> wake_check_;
+};
+
+}  // namespace hestrel::platform::sdl
