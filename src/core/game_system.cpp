@@ -1,0 +1,178 @@
+#include "core/game_system.h"
+
+#include "core/texts.h"
+#include "platform/fs.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/sjis.h"
+#include "platform/surface.h"
+
+namespace hestrel {
+
+HGameSystem* g_system = nullptr;
+platform::CDIBPlane32* g_screen_surface = nullptr;
+
+namespace {
+
+constexpr int kScanEscape = 0x01;
+
+// The byte index just past the last "\" or "/" of a Shift-JIS path (0 when
+// there is none); trail bytes of double-byte characters are never separators.
+size_t AfterLastSeparator(const std::string& path) {
+  size_t after = 0;
+  for (size_t i = 0; i < path.size();) {
+    const size_t n = platform::CharLength(path, i);
+    if (n == 1 && (path[i] == '\\' || path[i] == '/')) after = i + 1;
+    i += n;
+  }
+  return after;
+}
+
+// The byte index of the last "." of a Shift-JIS name, or npos.
+size_t LastDot(const std::string& name) {
+  size_t dot = std::string::npos;
+  for (size_t i = 0; i < name.size();) {
+    const size_t n = platform::CharLength(name, i);
+    if (n == 1 && name[i] == '.') dot = i;
+    i += n;
+  }
+  return dot;
+}
+
+}  // namespace
+
+HGameSystem::HGameSystem() {
+  about_text = "\r\nHestrel\r\n";
+  SetDefaults();
+}
+
+HGameSystem::~HGameSystem() = default;
+
+void HGameSystem::SetDefaults() {
+  start_script.clear();
+  variable_script.clear();
+  cursor_file.clear();
+  home_page.clear();
+  menu_definition.clear();
+  plugin_path.clear();
+  settings_path.clear();
+  game_variable_path.clear();
+  passed_path.clear();
+  game_definition_path.clear();
+  caption = kDefaultCaption;
+  text_layout_value = 1;
+  current_font_face = kFaceGothic;
+  default_font_face.clear();
+  font_is_default = 1;
+  letter_speed_index = 0;
+  skip_read_text = false;
+  cd_drive.clear();
+  help_path.clear();
+  help_kind = kHelpNone;
+  shown_skip_mark = skipping_now = fast_forward = false;
+  rewind_request = message_skip_request = false;
+  quit_flag = false;
+  full_screen_shown = false;
+  BlockGameMode = 0;
+  ScriptWaitCounter = 0;
+  choice_value = 0;
+  BlockGameResult = 0;
+  decision_x = decision_y = 0;
+  waiting_layer_kind = -1;
+  pending_switch = 0;
+  pending_script.clear();
+  save_memo.clear();
+  cursor_hot_x = cursor_hot_y = 1;
+  default_screen_mode = 0;
+  pending_menu_command = 0;
+  // "{#_sn:I2F }. {#_y_:I2F0}/{#_mm:I2F0}/{#_dd:I2F0} {#_h_:I2F0}:{#_m_:I2F0}　{$_sm:F T24}"
+  slot_label_formats[0] =
+      "{#_sn:I2F }. {#_y_:I2F0}/{#_mm:I2F0}/{#_dd:I2F0} {#_h_:I2F0}:{#_m_:I2F0}\x81\x40{$_sm:F T24}";
+  // "{#_sn:I2F }. --/--/-- --:--　　　 ＜ No Data ＞　　　"
+  slot_label_formats[1] =
+      "{#_sn:I2F }. --/--/-- --:--\x81\x40\x81\x40\x81\x40 \x81\x83 No Data \x81\x84\x81\x40\x81\x40\x81\x40";
+  save_chooser_texts = {"<ALIGN=center><O><I>Select Save File.", "", ""};
+  load_chooser_texts = {"<ALIGN=center><O><I>Select Load File.", "", "<COL=\"FFDEAD\">"};
+}
+
+void HGameSystem::Startup() {
+  const std::string program = platform::AppStartup::ProgramPath();
+  const size_t after = AfterLastSeparator(program);
+  program_folder = program.substr(0, after);
+  const std::string file = program.substr(after);
+  const size_t dot = LastDot(file);
+  name_with_dot = dot == std::string::npos ? file + "." : file.substr(0, dot + 1);
+  name = name_with_dot.substr(0, name_with_dot.size() - 1);
+  platform::fs::SetCurrentDirectory(program_folder);
+
+  // The reader plug-in is recorded when present but never loaded: no native
+  // code from a game folder runs, and Ogg is decoded by the player itself.
+  plugin_path = program_folder + "Ogg_Plug.dll";
+  if (!platform::fs::IsRegularFile(plugin_path)) plugin_path.clear();
+
+  frame_rate.Init();
+}
+
+void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cursorImage,
+                       platform::CDIBPlane32* blankImage, platform::WindowHandle mainWindow) {
+  screen = screenArg;
+  cursor_image = cursorImage;
+  blank_image = blankImage;
+  main_window = mainWindow;
+  if (blank_image) {
+    blank_image->CreateAndClear(1, 1);
+    blank_image->SetColorKeyPos(0, 0);
+  }
+  random.Seed(platform::Clock().TickCount());
+
+  static const char* const kHelpExtensions[] = {"HLP", "HTML", "HTM", "TXT"};
+  help_kind = kHelpNone;
+  help_path.clear();
+  for (int kind = 0; kind < 4; ++kind) {
+    const std::string path = program_folder + name_with_dot + kHelpExtensions[kind];
+    if (platform::fs::Exists(path)) {
+      help_path = path;
+      help_kind = kind;
+      break;
+    }
+  }
+}
+
+bool HGameSystem::IsActive() {
+  const bool canDraw = !(screen && screen->IsMenuBarWanted());
+  if (canDraw) frame_rate.Sample();
+  return canDraw;
+}
+
+bool HGameSystem::Update() {
+  if (screen) g_screen_surface = screen->GetSecondary();
+  platform::Platform& p = platform::Current();
+  const bool escHeld = p.input && p.input->IsKeyDown(kScanEscape);
+  if (escHeld || quit_flag) return false;
+  restarted = false;
+  pending_menu_command = 0;
+  return true;
+}
+
+void HGameSystem::Draw() {
+  if (screen) screen->Present(nullptr);
+  frame_rate.WaitFrame();
+}
+
+bool HGameSystem::Idle() {
+  const bool result = Update();
+  if (screen) screen->Present(nullptr);
+  frame_rate.WaitFrame();
+  return result;
+}
+
+void HGameSystem::HoldScript() { ++ScriptWaitCounter; }
+
+void HGameSystem::ReleaseScript() {
+  --ScriptWaitCounter;
+  if (ScriptWaitCounter <= 0) ScriptWaitCounter = 0;
+}
+
+void HGameSystem::Shutdown() { frame_rate.Teardown(); }
+
+}  // namespace hestrel

@@ -1,0 +1,115 @@
+// The engine object: one instance for the whole run. It holds the program's
+// folder and names, the game definition values, the player's settings, the
+// menu state, the state the script shares with the block game and the cell
+// controls, the busy count that holds the script, the frame-rate controller
+// and the random-number generator, and runs the per-frame update and draw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/frame_rate_control.h"
+#include "platform/app.h"
+#include "platform/random.h"
+
+namespace hestrel {
+
+namespace platform {
+class CDIBDraw;
+class CDIBPlane32;
+}  // namespace platform
+
+class HGameSystem {
+ public:
+  static constexpr int kLetterSpeedCount = 15;
+  static constexpr std::array<int32_t, kLetterSpeedCount> kLetterSpeeds = {
+      0, 16, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
+
+  // Help file kinds, by the extension found.
+  enum HelpKind { kHelpNone = -1, kHelpHlp = 0, kHelpHtml = 1, kHelpHtm = 2, kHelpTxt = 3 };
+
+  HGameSystem();
+  ~HGameSystem();
+  HGameSystem(const HGameSystem&) = delete;
+  HGameSystem& operator=(const HGameSystem&) = delete;
+
+  void SetDefaults();
+  // Before the window exists: program folder and names, the base directory of
+  // data files, frame pacing.
+  void Startup();
+  void Init(platform::CDIBDraw* screen, platform::CDIBPlane32* cursorImage,
+            platform::CDIBPlane32* blankImage, platform::WindowHandle mainWindow);
+  bool IsActive();
+  bool Update();
+  void Draw();
+  bool Idle();
+  void HoldScript();
+  void ReleaseScript();
+  void Shutdown();
+
+  // Menu requests.
+  void ToggleScreenMode() { requested_full_screen = !requested_full_screen; }
+  void RequestQuit() { quit_flag = true; }
+
+  // Fields, in the engine's order (strings are Shift-JIS).
+  int32_t BlockGameMode = 0;
+  std::string StageFolder;
+  int32_t choice_value = 0;
+  std::vector<int32_t> on_buttons;
+  int32_t BlockGameResult = 0;
+  int32_t decision_x = 0, decision_y = 0;
+  int32_t waiting_layer_kind = -1;
+  int32_t pending_switch = 0;
+  std::string pending_script;
+  std::string save_memo;
+  std::string cursor_file;
+  std::string caption;
+  int32_t screen_width = 640, screen_height = 480;
+  std::string about_text;
+  int32_t text_layout_value = 1;
+  std::string default_font_face;
+  std::string current_font_face;
+  int32_t font_is_default = 1;
+  int32_t letter_speed_index = 0;
+  bool skip_read_text = false;
+  std::string cd_drive;
+  std::string program_folder;  // with its trailing separator
+  std::string name_with_dot;
+  std::string name;
+  std::string help_path;
+  int32_t help_kind = kHelpNone;
+  std::string settings_path, game_variable_path, passed_path, game_definition_path;
+  std::string start_script, variable_script, home_page, menu_definition;
+  std::string plugin_path;
+  std::array<std::string, 2> slot_label_formats;
+  std::array<std::string, 3> save_chooser_texts, load_chooser_texts;
+  HFrameRateControl frame_rate;
+  platform::CMT19937 random;
+  bool shown_skip_mark = false;
+  bool skipping_now = false;
+  bool fast_forward = false;
+  int32_t cursor_hot_x = 1, cursor_hot_y = 1;
+  int32_t last_chosen_button = 0;
+  int32_t pending_menu_command = 0;
+  bool rewind_request = false, message_skip_request = false;
+  bool quit_flag = false;
+  bool full_screen_shown = false;
+  int64_t default_screen_mode = 0;  // fixed point
+  bool requested_full_screen = false, current_full_screen = false;
+  int32_t ScriptWaitCounter = 0;
+  platform::CDIBDraw* screen = nullptr;
+  platform::CDIBPlane32* cursor_image = nullptr;
+  platform::CDIBPlane32* blank_image = nullptr;
+  platform::WindowHandle main_window = nullptr;
+  std::vector<std::string> image_font_files;
+  bool restarted = false;
+};
+
+// The one engine object, and the engine-wide screen surface (the screen's
+// drawing surface, republished every frame and after a display switch).
+extern HGameSystem* g_system;
+extern platform::CDIBPlane32* g_screen_surface;
+
+}  // namespace hestrel

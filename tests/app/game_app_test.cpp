@@ -1,0 +1,218 @@
+#include "app/game_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/headless_run.h"
+#include "core/game_system.h"
+#include "platform/dik.h"
+#include "platform/fs.h"
+
+namespace hestrel {
+namespace {
+
+namespace stdfs = std::filesystem;
+using platform::MbResult;
+
+// A game folder in a fresh temporary directory, run headless with scripted
+// events, as "hestrel --headless" runs it.
+class GameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = stdfs::temp_directory_path() /
+           ("hestrel-app-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir_);
+    stdfs::create_directories(dir_);
+    std::ofstream(dir_ / "Block.HSK", std::ios::binary) << "$GSS=\"start.hsn\"\r\n";
+  }
+  void TearDown() override {
+    platform::fs::SetDriveRoot('G', "");
+    stdfs::remove_all(dir_);
+  }
+
+  // Runs the game until it ends; returns the number of frames started.
+  int64_t Run(const std::string& script, HeadlessRunOptions options = {},
+              std::function<void(platform::headless::HeadlessPlatform&)> prepare = {}) {
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(script, events, &error)) << error;
+    HeadlessRunner runner(options, events);
+    if (prepare) prepare(runner.platform());
+    platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
+    HGameSystem system;
+    g_system = &system;
+    GameApp app;
+    app.Run();
+    boxes_ = runner.platform().recordingMessageBox().Records();
+    full_screen_attempts_ = runner.platform().memoryWindow().FullScreenAttempts();
+    requested_ = system.requested_full_screen;
+    current_ = system.current_full_screen;
+    shown_ = system.full_screen_shown;
+    presents_ = runner.platform().memoryWindow().PresentLog().size();
+    clock_end_ = runner.platform().fakeClock().NowMs();
+    g_system = nullptr;
+    g_screen_surface = nullptr;
+    return runner.FramesStarted();
+  }
+
+  stdfs::path dir_;
+  std::vector<platform::headless::RecordingMessageBox::Record> boxes_;
+  int full_screen_attempts_ = 0;
+  bool requested_ = false, current_ = false, shown_ = false;
+  size_t presents_ = 0;
+  uint64_t clock_end_ = 0;
+};
+
+TEST_F(GameRun, FrameLimitEndsTheRunAfterThatManyFrames) {
+  HeadlessRunOptions options;
+  options.frames = 120;
+  EXPECT_EQ(Run("", options), 121);  // the 121st frame's pump ends it
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(GameRun, QuitPaths) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<MbResult> answers;
+    int64_t frames;   // frames started before the end
+    size_t boxes;
+  };
+  const std::vector<Case> cases = {
+      {"Esc held ends without a question", "5 key down Escape\n", {}, 5, 0},
+      {"close box, No keeps running", "3 close\n10 key down Escape\n", {MbResult::kNo}, 10, 1},
+      {"close box, unanswered defaults to No", "3 close\n10 key down Escape\n", {}, 10, 1},
+      {"close box, Yes ends", "3 close\n", {MbResult::kYes}, 3, 1},
+      {"quit command asks once and Yes ends", "4 command 50013\n", {MbResult::kYes}, 4, 1},
+      {"quit command, No keeps running", "4 command 50013\n9 key down Escape\n", {MbResult::kNo}, 9, 1},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunOptions options;
+    options.frames = 100;
+    options.answers = c.answers;
+    EXPECT_EQ(Run(c.script, options), c.frames) << c.name;
+    ASSERT_EQ(boxes_.size(), c.boxes) << c.name;
+    if (c.boxes) {
+      EXPECT_EQ(boxes_[0].textUtf8, "ゲームを終了しますか？") << c.name;
+      EXPECT_EQ(boxes_[0].captionUtf8, "終了確認") << c.name;
+      EXPECT_EQ(boxes_[0].buttons, platform::MbButtons::kYesNo) << c.name;
+      EXPECT_EQ(boxes_[0].flags.defaultButton, 1) << c.name;
+      EXPECT_TRUE(boxes_[0].flags.topmost) << c.name;
+    }
+  }
+}
+
+TEST_F(GameRun, ScreenModeCommandsToggleAndFlagsFollowTheModeInForce) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool fullScreenPossible;
+    bool full;
+    int attempts;
+  };
+  const std::vector<Case> cases = {
+      {"window item while in a window goes full screen", "2 command 50022\n", true, true, 1},
+      {"full-screen item toggles too", "2 command 50023\n", true, true, 1},
+      {"twice comes back to a window", "2 command 50021\n5 command 50023\n", true, false, 1},
+      {"maximise switches at once", "2 maximise\n", true, true, 1},
+      {"refused full screen is not retried", "2 command 50022\n", false, false, 4},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunOptions options;
+    options.frames = 30;
+    Run(c.script, options, [&](platform::headless::HeadlessPlatform& p) {
+      p.memoryWindow().SetFullScreenPossible(c.fullScreenPossible);
+    });
+    EXPECT_EQ(requested_, c.full) << c.name;
+    EXPECT_EQ(current_, c.full) << c.name;
+    EXPECT_EQ(shown_, c.full) << c.name;
+    // A refused change offers its four candidates once and then stays put.
+    EXPECT_EQ(full_screen_attempts_, c.attempts) << c.name;
+  }
+}
+
+TEST_F(GameRun, HeadlessScreenshotIsAPngOfTheScreen) {
+  HeadlessRunOptions options;
+  options.frames = 10;
+  const std::string file = (dir_ / "shot.png").string();
+  options.shotAt.push_back({5, file});
+  Run("", options);
+  std::ifstream png(file, std::ios::binary);
+  ASSERT_TRUE(png.good());
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(GameRun, EachFramePresentsTheScreenAndThePacingHolds60PerSecond) {
+  HeadlessRunOptions options;
+  options.frames = 60;
+  Run("", options);
+  EXPECT_EQ(presents_, 60u);
+  EXPECT_EQ(clock_end_, 1000u);
+}
+
+TEST_F(GameRun, MinimisedPauseIsTheNextFramesDuration) {
+  HeadlessRunOptions options;
+  options.frames = 10;
+  Run("5 minimise 700\n", options);
+  // Four frames (66 ms), the pause inside the fifth frame's pump, which the
+  // frame timer then forgets rather than catches up, and five more frames.
+  EXPECT_EQ(clock_end_, 66u + 700u + 83u);
+}
+
+TEST_F(GameRun, DisplaySwitchKeepsThePictureAndRepublishesTheSurface) {
+  for (bool possible : {true, false}) {
+    platform::ScopedPlatform scope(platform::headless::MakeHeadless());
+    auto& hp = static_cast<platform::headless::HeadlessPlatform&>(scope.get());
+    hp.memoryWindow().SetFullScreenPossible(possible);
+    hp.window->Create("x", 640, 480);
+    HGameSystem system;
+    g_system = &system;
+    GameWindowObject object;
+    object.screen.SetDisplay(false, 640, 480);
+    platform::CDIBPlane32* before = object.screen.GetSecondary();
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) before->GetPixels()[y * 640 + x] = uint32_t(x * 7 + y * 131);
+    }
+    const std::vector<uint32_t> picture(before->GetPixels(), before->GetPixels() + 640 * 480);
+    system.requested_full_screen = true;
+    object.SwitchDisplayMode();
+    platform::CDIBPlane32* after = object.screen.GetSecondary();
+    EXPECT_EQ(g_screen_surface, after) << possible;
+    EXPECT_EQ(std::vector<uint32_t>(after->GetPixels(), after->GetPixels() + 640 * 480), picture)
+        << possible;
+    EXPECT_EQ(system.requested_full_screen, possible);
+    EXPECT_EQ(system.current_full_screen, possible);
+    EXPECT_EQ(system.full_screen_shown, possible);
+    g_system = nullptr;
+    g_screen_surface = nullptr;
+  }
+}
+
+TEST(InputScript, ParsesEventsAndNamesTheWrongLine) {
+  std::vector<ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript(
+      "# comment\n\n10 key down Enter\r\n3 mouse move 5 7\n3 mouse down left\n20 close\n", events,
+      &error));
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].frame, 3);  // sorted by frame, order kept within a frame
+  EXPECT_EQ(events[0].kind, ScriptedEvent::kMouseMove);
+  EXPECT_EQ(events[1].kind, ScriptedEvent::kMouseDown);
+  EXPECT_EQ(events[2].kind, ScriptedEvent::kKeyDown);
+  EXPECT_EQ(events[2].a, platform::DIK_RETURN);
+
+  for (const char* bad : {"x key down Enter", "1 key press Enter", "1 key down Nope",
+                          "1 mouse move 5", "1 jump", "1 close now"}) {
+    events.clear();
+    EXPECT_FALSE(ParseInputScript(std::string("# ok\n") + bad + "\n", events, &error)) << bad;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace hestrel

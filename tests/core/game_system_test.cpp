@@ -1,0 +1,137 @@
+#include "core/game_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dik.h"
+#include "platform/fs.h"
+#include "platform/headless/headless.h"
+#include "platform/screen.h"
+
+namespace hestrel {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class GameSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = stdfs::temp_directory_path() /
+           ("hestrel-gs-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir_);
+    stdfs::create_directories(dir_);
+  }
+  void TearDown() override {
+    platform::fs::SetDriveRoot('G', "");
+    platform::fs::SetCurrentDirectory("G:\\");
+    stdfs::remove_all(dir_);
+  }
+  void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
+
+  stdfs::path dir_;
+  platform::ScopedPlatform scope_{platform::headless::MakeHeadless()};
+  platform::headless::HeadlessPlatform& hp_ =
+      static_cast<platform::headless::HeadlessPlatform&>(scope_.get());
+};
+
+TEST_F(GameSystemTest, StartupTakesFolderAndNamesFromTheProgramFile) {
+  struct Case {
+    const char* file;
+    const char* withDot;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"Block.exe", "Block.", "Block"},
+      {"my.game.exe", "my.game.", "my.game"},
+      // ソ.exe: the 0x5C trail byte is not a separator.
+      {"\x83\x5C.exe", "\x83\x5C.", "\x83\x5C"},
+  };
+  for (const Case& c : cases) {
+    platform::AppStartup::SetProgram(dir_.string(), c.file);
+    HGameSystem game;
+    game.Startup();
+    EXPECT_EQ(game.program_folder, "G:\\") << c.file;
+    EXPECT_EQ(game.name_with_dot, c.withDot) << c.file;
+    EXPECT_EQ(game.name, c.name) << c.file;
+    EXPECT_EQ(game.caption, "\x83\x75\x83\x8D\x83\x62\x83\x4E\x95\xF6\x82\xB5Hestrel");
+    EXPECT_EQ(game.frame_rate.GetPeriod(), 50u);
+  }
+}
+
+TEST_F(GameSystemTest, HelpFileIsTheFirstExtensionFound) {
+  struct Case {
+    std::vector<const char*> files;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {{}, HGameSystem::kHelpNone},
+      {{"Block.TXT"}, HGameSystem::kHelpTxt},
+      {{"Block.txt", "Block.htm"}, HGameSystem::kHelpHtm},
+      {{"Block.HTML", "Block.HTM", "Block.hlp"}, HGameSystem::kHelpHlp},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : stdfs::directory_iterator(dir_)) stdfs::remove(e.path());
+    for (const char* f : c.files) Touch(f);
+    platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
+    HGameSystem game;
+    game.Startup();
+    platform::CDIBDraw screen;
+    platform::CBlitPlane blank;
+    game.Init(&screen, nullptr, &blank, nullptr);
+    EXPECT_EQ(game.help_kind, c.kind);
+    EXPECT_EQ(game.help_path.empty(), c.kind == HGameSystem::kHelpNone);
+    // The blank image is 1 x 1 and keyed on its own pixel: it draws nothing.
+    EXPECT_EQ(blank.Width(), 1);
+    EXPECT_EQ(blank.GetColorKey(), blank.GetPixel(0, 0) & 0xFFFFFFu);
+  }
+}
+
+TEST_F(GameSystemTest, HoldsNestAndExtraReleasesStopAtZero) {
+  HGameSystem game;
+  game.HoldScript();
+  game.HoldScript();
+  game.ReleaseScript();
+  EXPECT_EQ(game.ScriptWaitCounter, 1);
+  game.ReleaseScript();
+  EXPECT_EQ(game.ScriptWaitCounter, 0);
+  game.ReleaseScript();
+  EXPECT_EQ(game.ScriptWaitCounter, 0);
+}
+
+TEST_F(GameSystemTest, UpdateEndsOnEscHeldOrTheQuitFlag) {
+  HGameSystem game;
+  EXPECT_TRUE(game.Update());
+  hp_.scriptedInput().KeyDown(platform::DIK_ESCAPE);
+  EXPECT_FALSE(game.Update());
+  hp_.scriptedInput().KeyUp(platform::DIK_ESCAPE);
+  EXPECT_TRUE(game.Update());
+  game.RequestQuit();
+  EXPECT_FALSE(game.Update());
+}
+
+TEST_F(GameSystemTest, ActiveFramesSampleAndIdleTimeLandsOnTheNextSample) {
+  platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
+  HGameSystem game;
+  game.Startup();
+  game.frame_rate.SetPeriod(16);
+  game.frame_rate.Reset();
+  platform::CDIBDraw screen;
+  screen.SetDisplay(false, 640, 480);
+  game.Init(&screen, nullptr, nullptr, nullptr);
+  hp_.fakeClock().Advance(20);
+  EXPECT_TRUE(game.IsActive());
+  EXPECT_EQ(game.frame_rate.GetLastFrameDuration(), 20u);
+  // While the full-screen menu bar is wanted nothing is drawn or sampled.
+  screen.SetMenuBarWanted(true);
+  hp_.fakeClock().Advance(300);
+  EXPECT_FALSE(game.IsActive());
+  screen.SetMenuBarWanted(false);
+  EXPECT_TRUE(game.IsActive());
+  EXPECT_EQ(game.frame_rate.GetLastFrameDuration(), 300u);
+}
+
+}  // namespace
+}  // namespace hestrel
