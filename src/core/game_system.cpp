@@ -85,12 +85,7 @@ void HGameSystem::SetDefaults() {
   cursor_hot_x = cursor_hot_y = 1;
   default_screen_mode = 0;
   pending_menu_command = 0;
-  // "{#_sn:I2F }. {#_y_:I2F0}/{#_mm:I2F0}/{#_dd:I2F0} {#_h_:I2F0}:{#_m_:I2F0}　{$_sm:F T24}"
-  slot_label_formats[0] =
-      "{#_sn:I2F }. {#_y_:I2F0}/{#_mm:I2F0}/{#_dd:I2F0} {#_h_:I2F0}:{#_m_:I2F0}\x81\x40{$_sm:F T24}";
-  // "{#_sn:I2F }. --/--/-- --:--　　　 ＜ No Data ＞　　　"
-  slot_label_formats[1] =
-      "{#_sn:I2F }. --/--/-- --:--\x81\x40\x81\x40\x81\x40 \x81\x83 No Data \x81\x84\x81\x40\x81\x40\x81\x40";
+  slot_label_formats = {kSlotLabelFormat, kSlotLabelEmpty};
   save_chooser_texts = {"<ALIGN=center><O><I>Select Save File.", "", ""};
   load_chooser_texts = {"<ALIGN=center><O><I>Select Load File.", "", "<COL=\"FFDEAD\">"};
 }

@@ -5,6 +5,9 @@ namespace hestrel {
 const std::vector<BuiltinText>& BuiltinTexts() {
   static const std::vector<BuiltinText> texts = {
       {"kDefaultCaption", kDefaultCaption, "ブロック崩しHestrel"},
+      {"kSlotLabelFormat", kSlotLabelFormat,
+       "{#_sn:I2F }. {#_y_:I2F0}/{#_mm:I2F0}/{#_dd:I2F0} {#_h_:I2F0}:{#_m_:I2F0}　{$_sm:F T24}"},
+      {"kSlotLabelEmpty", kSlotLabelEmpty, "{#_sn:I2F }. --/--/-- --:--　　　 ＜ No Data ＞　　　"},
       {"kQuitQuestion", kQuitQuestion, "ゲームを終了しますか？"},
       {"kQuitCaption", kQuitCaption, "終了確認"},
       {"kScriptErrorCaption", kScriptErrorCaption, "実行時エラー"},

@@ -31,6 +31,12 @@ inline constexpr char kFaceGothic[] = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62
 inline constexpr char kFacePGothic[] = "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ Ｐゴシック
 inline constexpr char kFaceMincho[] = "\x82\x6C\x82\x72 \x96\xBE\x92\xA9";  // ＭＳ 明朝
 
+// The default save-slot labels: a used slot and an empty one.
+inline constexpr char kSlotLabelFormat[] =
+    "{#_sn:I2F }. {#_y_:I2F0}/{#_mm:I2F0}/{#_dd:I2F0} {#_h_:I2F0}:{#_m_:I2F0}\x81\x40{$_sm:F T24}";
+inline constexpr char kSlotLabelEmpty[] =
+    "{#_sn:I2F }. --/--/-- --:--\x81\x40\x81\x40\x81\x40 \x81\x83 No Data \x81\x84\x81\x40\x81\x40\x81\x40";
+
 struct BuiltinText {
   const char* name;  // the constant's name
   const char* sjis;  // the constant
