@@ -1,5 +1,6 @@
 #include "core/game_system.h"
 
+#include "core/input_state.h"
 #include "core/texts.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
@@ -11,10 +12,9 @@ namespace hestrel {
 
 HGameSystem* g_system = nullptr;
 platform::CDIBPlane32* g_screen_surface = nullptr;
+HInputState* g_input = nullptr;
 
 namespace {
-
-constexpr int kScanEscape = 0x01;
 
 // The byte index just past the last "\" or "/" of a Shift-JIS path (0 when
 // there is none); trail bytes of double-byte characters are never separators.
@@ -46,7 +46,13 @@ HGameSystem::HGameSystem() {
   SetDefaults();
 }
 
-HGameSystem::~HGameSystem() = default;
+HGameSystem::~HGameSystem() {
+  // A run that ended without Shutdown still frees the services it made.
+  if (owns_services_) {
+    delete g_input;
+    g_input = nullptr;
+  }
+}
 
 void HGameSystem::SetDefaults() {
   start_script.clear();
@@ -120,6 +126,11 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   }
   random.Seed(platform::Clock().TickCount());
 
+  // The engine-wide services, in their order.
+  delete g_input;
+  g_input = new HInputState();
+  owns_services_ = true;
+
   static const char* const kHelpExtensions[] = {"HLP", "HTML", "HTM", "TXT"};
   help_kind = kHelpNone;
   help_path.clear();
@@ -131,6 +142,7 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
       break;
     }
   }
+  BuildCommandSignatureTable();
 }
 
 bool HGameSystem::IsActive() {
@@ -141,8 +153,7 @@ bool HGameSystem::IsActive() {
 
 bool HGameSystem::Update() {
   if (screen) g_screen_surface = screen->GetSecondary();
-  platform::Platform& p = platform::Current();
-  const bool escHeld = p.input && p.input->IsKeyDown(kScanEscape);
+  const bool escHeld = g_input && g_input->Poll();
   if (escHeld || quit_flag) return false;
   restarted = false;
   pending_menu_command = 0;
@@ -168,6 +179,15 @@ void HGameSystem::ReleaseScript() {
   if (ScriptWaitCounter <= 0) ScriptWaitCounter = 0;
 }
 
-void HGameSystem::Shutdown() { frame_rate.Teardown(); }
+void HGameSystem::Shutdown() {
+  // The services, in their order of deletion.
+  delete g_input;
+  g_input = nullptr;
+  owns_services_ = false;
+  command_signatures.Clear();
+  frame_rate.Teardown();
+}
+
+void HGameSystem::BuildCommandSignatureTable() { command_signatures.Build(); }
 
 }  // namespace hestrel

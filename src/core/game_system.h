@@ -13,6 +13,7 @@
 #include "core/frame_rate_control.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "script/command_table.h"
 
 namespace hestrel {
 
@@ -20,6 +21,8 @@ namespace platform {
 class CDIBDraw;
 class CDIBPlane32;
 }  // namespace platform
+
+class HInputState;
 
 class HGameSystem {
  public:
@@ -48,6 +51,9 @@ class HGameSystem {
   void HoldScript();
   void ReleaseScript();
   void Shutdown();
+  // The argument signatures of the script commands, built once at
+  // initialisation and emptied at shutdown.
+  void BuildCommandSignatureTable();
 
   // Menu requests.
   void ToggleScreenMode() { requested_full_screen = !requested_full_screen; }
@@ -105,11 +111,17 @@ class HGameSystem {
   platform::WindowHandle main_window = nullptr;
   std::vector<std::string> image_font_files;
   bool restarted = false;
+  CommandSignatureTable command_signatures;
+
+ private:
+  bool owns_services_ = false;
 };
 
 // The one engine object, and the engine-wide screen surface (the screen's
 // drawing surface, republished every frame and after a display switch).
 extern HGameSystem* g_system;
 extern platform::CDIBPlane32* g_screen_surface;
+// Engine-wide services, created by HGameSystem::Init and deleted by Shutdown.
+extern HInputState* g_input;
 
 }  // namespace hestrel

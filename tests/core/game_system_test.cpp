@@ -103,6 +103,8 @@ TEST_F(GameSystemTest, HoldsNestAndExtraReleasesStopAtZero) {
 
 TEST_F(GameSystemTest, UpdateEndsOnEscHeldOrTheQuitFlag) {
   HGameSystem game;
+  platform::CDIBDraw screen;
+  game.Init(&screen, nullptr, nullptr, nullptr);
   EXPECT_TRUE(game.Update());
   hp_.scriptedInput().KeyDown(platform::DIK_ESCAPE);
   EXPECT_FALSE(game.Update());

@@ -201,6 +201,16 @@ TEST_F(SdlBackend, KeysAndButtonsAreLatchedUntilTaken) {
   EXPECT_FALSE(in.TakeMousePress(0));
 
   for (int code = 0; code < 6; ++code) EXPECT_FALSE(in.IsJoystickDown(code)) << "no joystick";
+
+  // Keys held when the window loses the focus are forgotten: their release
+  // goes to another window.
+  PushKey(SDL_SCANCODE_X, true);
+  PushButton(SDL_BUTTON_LEFT, true);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, WindowId());
+  Poll();
+  EXPECT_FALSE(in.IsKeyDown(DIK_X));
+  EXPECT_FALSE(in.TakeKeyPress(DIK_X));
+  EXPECT_FALSE(in.IsMouseDown(0));
 }
 
 TEST(SdlKeyMap, ScancodesMapToDirectInputCodes) {

@@ -211,6 +211,14 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_WINDOWEVENT:
+      // Keys released while another window has the focus never reach us:
+      // forget what was down rather than keep it held.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        for (int i = 0; i < kKeys; ++i) keys_[i] = key_pressed_[i] = key_held_over_[i] = false;
+        for (int i = 0; i < kButtons; ++i) mouse_[i] = mouse_pressed_[i] = mouse_held_over_[i] = false;
+      }
+      break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:

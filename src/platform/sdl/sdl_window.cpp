@@ -139,6 +139,9 @@ void SdlWindow::HandleEvent(const SDL_Event& e, std::vector<WindowMessage>& out)
     case SDL_WINDOWEVENT_EXPOSED:
       Redraw();
       break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      input_.HandleEvent(e);
+      break;
     default:
       break;
   }
