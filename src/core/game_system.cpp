@@ -142,7 +142,6 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
       break;
     }
   }
-  BuildCommandSignatureTable();
 }
 
 bool HGameSystem::IsActive() {
@@ -184,10 +183,8 @@ void HGameSystem::Shutdown() {
   delete g_input;
   g_input = nullptr;
   owns_services_ = false;
-  command_signatures.Clear();
   frame_rate.Teardown();
 }
 
-void HGameSystem::BuildCommandSignatureTable() { command_signatures.Build(); }
 
 }  // namespace hestrel

@@ -13,7 +13,6 @@
 #include "core/frame_rate_control.h"
 #include "platform/app.h"
 #include "platform/random.h"
-#include "script/command_table.h"
 
 namespace hestrel {
 
@@ -51,9 +50,6 @@ class HGameSystem {
   void HoldScript();
   void ReleaseScript();
   void Shutdown();
-  // The argument signatures of the script commands, built once at
-  // initialisation and emptied at shutdown.
-  void BuildCommandSignatureTable();
 
   // Menu requests.
   void ToggleScreenMode() { requested_full_screen = !requested_full_screen; }
@@ -111,7 +107,6 @@ class HGameSystem {
   platform::WindowHandle main_window = nullptr;
   std::vector<std::string> image_font_files;
   bool restarted = false;
-  CommandSignatureTable command_signatures;
 
  private:
   bool owns_services_ = false;
