@@ -1,6 +1,8 @@
 #include "core/game_system.h"
 
 #include "core/input_state.h"
+#include "datafile/datafile.h"
+#include "datafile/yga.h"
 #include "core/texts.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
@@ -104,7 +106,8 @@ void HGameSystem::Startup() {
   const size_t dot = LastDot(file);
   name_with_dot = dot == std::string::npos ? file + "." : file.substr(0, dot + 1);
   name = name_with_dot.substr(0, name_with_dot.size() - 1);
-  platform::fs::SetCurrentDirectory(program_folder);
+  CDataFile::SetCurrentDir(program_folder);
+  platform::CDIBPlane32::SetLoader(LoadPictureFile);
 
   // The reader plug-in is recorded when present but never loaded: no native
   // code from a game folder runs, and Ogg is decoded by the player itself.

@@ -136,4 +136,20 @@ void CDIBPlane32::Mosaic(int block, const Rect& r) {
   }
 }
 
+namespace {
+std::function<int(CDIBPlane32&, const std::string&)>& Loader() {
+  static std::function<int(CDIBPlane32&, const std::string&)> loader;
+  return loader;
+}
+}  // namespace
+
+int CDIBPlane32::Load(const std::string& name) {
+  auto& loader = Loader();
+  return loader ? loader(*this, name) : -1;
+}
+
+void CDIBPlane32::SetLoader(std::function<int(CDIBPlane32&, const std::string&)> loader) {
+  Loader() = std::move(loader);
+}
+
 }  // namespace hestrel::platform

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +76,12 @@ class CDIBPlane32 {
   // cleared and the colour key is the colour of the top-left pixel. Returns 0,
   // or -1 with the surface unchanged.
   int LoadFromMemory(const uint8_t* p, size_t n, std::string_view extension = {});
+  // Loads a picture by its (Shift-JIS, Windows-shaped) name through the loader
+  // the engine installs at start-up, which reads through its data files
+  // (archives, scrambled files, the alpha format). 0 on success; without a
+  // loader, -1.
+  int Load(const std::string& name);
+  static void SetLoader(std::function<int(CDIBPlane32&, const std::string&)> loader);
   // Takes w x h pixels (pixels.size() must be w * h) and the alpha flag; the
   // colour key becomes the colour of the top-left pixel. Returns 0, or -1
   // with the surface unchanged.

@@ -8,7 +8,9 @@
 #include "platform/dik.h"
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
+#include "datafile/pack_tools.h"
 #include "platform/screen.h"
+#include "platform/surface.h"
 
 namespace hestrel {
 namespace {
@@ -87,6 +89,23 @@ TEST_F(GameSystemTest, HelpFileIsTheFirstExtensionFound) {
     EXPECT_EQ(blank.Width(), 1);
     EXPECT_EQ(blank.GetColorKey(), blank.GetPixel(0, 0) & 0xFFFFFFu);
   }
+}
+
+TEST_F(GameSystemTest, PicturesLoadByNameThroughTheDataFiles) {
+  // An alpha image packed inside the archive of its folder, named in any case.
+  const std::string yga = test_tools::BuildYga(2, 1, {0x80302010u, 0x00000000u}, true);
+  stdfs::create_directories(dir_ / "cg");
+  std::ofstream(dir_ / "cg.dat", std::ios::binary)
+      << test_tools::BuildArchive("yanepkEx", {{"pic.yga", yga, true}});
+  platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
+  HGameSystem game;
+  game.Startup();
+  platform::CBlitPlane surface;
+  ASSERT_EQ(surface.Load("CG\\PIC.YGA"), 0);
+  EXPECT_EQ(surface.Width(), 2);
+  EXPECT_EQ(surface.GetPixel(0, 0), 0x80302010u);
+  EXPECT_TRUE(surface.HasAlpha());
+  EXPECT_NE(surface.Load("cg\\none.bmp"), 0);
 }
 
 TEST_F(GameSystemTest, HoldsNestAndExtraReleasesStopAtZero) {
