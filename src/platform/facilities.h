@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,14 @@ class IInputSource {
   virtual bool IsJoystickDown(int code) const = 0;
 };
 
-// The audio output: pulls interleaved stereo 16-bit frames from a render callback.
+class AudioMixer;
+
+// The audio output: plays the kit's mixer (platform/audio_mixer.h), which the
+// device owns and shares with the sound objects that play through it.
 class IAudioDevice {
  public:
   virtual ~IAudioDevice() = default;
-  virtual int SampleRate() const = 0;
+  virtual std::shared_ptr<AudioMixer> Mixer() = 0;
 };
 
 // Opens documents and addresses with the desktop's handler.

@@ -14,12 +14,14 @@ namespace hestrel::platform::headless {
 void FakeClock::SleepMs(uint32_t ms) {
   sleeps_.push_back(ms);
   now_ += ms;
+  Moved();
 }
 
 void FakeClock::SleepUntilMs(uint64_t ms) {
   if (ms <= now_) return;
   sleeps_.push_back(ms - now_);
   now_ = ms;
+  Moved();
 }
 
 MbResult RecordingMessageBox::Show(const std::string& sjisText, const std::string& sjisCaption,
@@ -217,6 +219,7 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) {
   messageBox = std::make_unique<RecordingMessageBox>();
   input = std::make_unique<ScriptedInput>();
   instanceGuard = std::make_unique<InProcessInstanceGuard>();
+  audio = std::make_unique<NullAudioDevice>(fakeClock());
 }
 
 std::unique_ptr<HeadlessPlatform> MakeHeadless(const HeadlessOptions& options) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/null_audio.h"
 #include "platform/platform.h"
 
 namespace hestrel::platform::headless {
@@ -22,17 +23,28 @@ class FakeClock : public IClock {
   void SleepUntilMs(uint64_t ms) override;
   LocalTime LocalNow() override { return local_; }
 
-  void Advance(uint64_t ms) { now_ += ms; }
+  void Advance(uint64_t ms) {
+    now_ += ms;
+    Moved();
+  }
   void SetLocalTime(const LocalTime& t) { local_ = t; }
+  // Called after every move of the clock (one listener: the null audio
+  // device, which mixes up to the new time there).
+  void SetAdvanceListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
   // Every sleep, in milliseconds, in call order.
   const std::vector<uint64_t>& Sleeps() const { return sleeps_; }
   void ClearSleeps() { sleeps_.clear(); }
 
  private:
+  void Moved() {
+    if (listener_) listener_();
+  }
+
   uint64_t now_;
   LocalTime local_{2000, 1, 1, 0, 0, 0};
   std::vector<uint64_t> sleeps_;
+  std::function<void()> listener_;
 };
 
 // Records every box and answers at once: a queued answer, else the default
@@ -193,6 +205,7 @@ class HeadlessPlatform : public Platform {
   }
   MemoryWindow& memoryWindow() { return *static_cast<MemoryWindow*>(window.get()); }
   ScriptedInput& scriptedInput() { return *static_cast<ScriptedInput*>(input.get()); }
+  NullAudioDevice& nullAudio() { return *static_cast<NullAudioDevice*>(audio.get()); }
 };
 
 std::unique_ptr<HeadlessPlatform> MakeHeadless(const HeadlessOptions& options = {});

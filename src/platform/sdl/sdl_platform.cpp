@@ -6,6 +6,7 @@
 
 #include "platform/sdl/instance_guard.h"
 #include "platform/sdl/quit_signal.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_msgbox.h"
 #include "platform/sdl/sdl_window.h"
@@ -36,6 +37,7 @@ SdlPlatform::SdlPlatform() {
   // A raise request ends a minimised wait, so the game can bring itself forward.
   win->SetWakeCheck([g] { return g->HasPendingConnection(); });
   clock = std::make_unique<SystemClock>();
+  audio = std::make_unique<SdlAudioDevice>();
   messageBox = std::make_unique<SdlMessageBox>(*win, *in);
   window = std::move(win);
   input = std::move(in);

@@ -9,7 +9,7 @@ namespace hestrel::platform::sdl {
 
 class SdlWindow;
 
-// The SDL bundle: clock, window, input, message boxes and the instance
+// The SDL bundle: clock, window, input, audio, message boxes and the instance
 // guard. SDL is started with the bundle and shut down when the last bundle
 // goes; SIGINT and SIGTERM become a quit message while it lives.
 class SdlPlatform : public Platform {

@@ -1,0 +1,116 @@
+// MIDI: our own standard MIDI file sequencer owns the timeline (play state,
+// position, the loop at the end) and drives a synthesizer with channel and
+// system-exclusive messages from inside the mixer. Without a synthesizer (no
+// sound font, or none wanted) the timeline runs silently, so that a game that
+// waits for its music keeps its pacing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio_mixer.h"
+#include "platform/sound.h"
+
+namespace hestrel::platform {
+
+// One timed message of a sequence. Channel messages carry their status and
+// data bytes; a system-exclusive message (status 0xF0) carries the bytes
+// between F0 and F7 in the sequence's sysex store.
+struct MidiEvent {
+  uint64_t us = 0;  // from the start of the sequence
+  uint8_t status = 0;
+  uint8_t data1 = 0;
+  uint8_t data2 = 0;
+  uint32_t sysexOffset = 0;
+  uint32_t sysexSize = 0;
+};
+
+// A parsed standard MIDI file, format 0 or 1 (also wrapped in RIFF "RMID"):
+// running status, meta tempo changes (the tempo map over all tracks), SMPTE
+// time division, system-exclusive messages. Events of all tracks are merged
+// in time order; the length is the end of the longest track.
+class SmfSequence {
+ public:
+  // False when the data is not a MIDI file that can be played. A damaged
+  // track ends where its damage begins.
+  bool Parse(const uint8_t* data, size_t size);
+  const std::vector<MidiEvent>& Events() const { return events_; }
+  const std::vector<uint8_t>& SysexData() const { return sysex_; }
+  uint64_t LengthUs() const { return lengthUs_; }
+  int Format() const { return format_; }
+  int TrackCount() const { return tracks_; }
+
+ private:
+  std::vector<MidiEvent> events_;
+  std::vector<uint8_t> sysex_;
+  uint64_t lengthUs_ = 0;
+  int format_ = 0;
+  int tracks_ = 0;
+};
+
+// A General MIDI synthesizer rendering 44.1 kHz stereo.
+class ISynth {
+ public:
+  virtual ~ISynth() = default;
+  // A channel message: note off and on, key pressure, controller, program,
+  // channel pressure, pitch bend.
+  virtual void Send(uint8_t status, uint8_t data1, uint8_t data2) = 0;
+  // The bytes between F0 and F7.
+  virtual void Sysex(const uint8_t* data, size_t size) = 0;
+  // Every sound ends at once.
+  virtual void AllSoundOff() = 0;
+  // Programs, controllers and pitch back to their defaults.
+  virtual void Reset() = 0;
+  // Adds nothing: writes frames of interleaved stereo.
+  virtual void Render(float* stereo, size_t frames) = 0;
+};
+
+// FluidSynth with a General MIDI sound font: $HESTREL_SOUNDFONT when set,
+// else FluidSynth's default sound font, else the system's GM fonts in
+// /usr/share/sounds/sf2. Null, with one line in the error log, when none
+// loads.
+std::unique_ptr<ISynth> MakeFluidSynth(int rate);
+
+// A sequence as a mixer source: it renders the synthesizer (or silence)
+// while sending the sequence's events at their frames. Seeking silences the
+// synthesizer, resets it and replays the controller state up to the new place.
+std::unique_ptr<IPcmReader> MakeMidiSource(std::shared_ptr<const SmfSequence> sequence,
+                                           ISynth* synth);
+
+// The MIDI device: one MIDI file on the synthesizer line. Open reads the file
+// through the asset reader. Play starts from the current position, or from
+// the beginning when it already plays; Stop and a natural end rewind to 0;
+// with loop mode set, the piece starts again at its end.
+class CMIDIOutput : public ISound {
+ public:
+  CMIDIOutput();
+  ~CMIDIOutput() override;
+  CMIDIOutput(const CMIDIOutput&) = delete;
+  CMIDIOutput& operator=(const CMIDIOutput&) = delete;
+
+  int Open(const std::string& name) override;
+  int Close() override;
+  int Play() override;
+  int Replay() override;
+  int Stop() override;
+  int Pause() override;
+  bool IsPlay() override;
+  bool GetLoopMode() const override { return loop_; }
+  int SetLoopMode(bool loop) override;
+  int32_t GetCurrentPos() override;
+  int SetCurrentPos(int32_t ms) override;
+  int32_t GetLength() override;
+  int SetVolume(int32_t hundredthsDb) override;
+  int32_t GetVolume() const override { return volume_; }
+
+ private:
+  std::unique_ptr<AudioVoice> voice_;
+  bool loop_ = false;
+  bool paused_ = false;
+  int32_t volume_ = 0;
+};
+
+}  // namespace hestrel::platform

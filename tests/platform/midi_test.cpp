@@ -1,0 +1,193 @@
+// The standard MIDI file parser and the MIDI device's timeline, silent and
+// through FluidSynth.
+#include "platform/midi.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/audio_rig.h"
+
+namespace hestrel::platform {
+namespace {
+
+using audio_test::AudioRig;
+using audio_test::Bytes;
+using audio_test::OneNoteSmf;
+using audio_test::Smf;
+
+struct Ev {
+  uint64_t us;
+  uint8_t status, d1, d2;
+  bool operator==(const Ev&) const = default;
+};
+
+std::vector<Ev> Events(const SmfSequence& s) {
+  std::vector<Ev> out;
+  for (const MidiEvent& e : s.Events()) out.push_back({e.us, e.status, e.data1, e.data2});
+  return out;
+}
+
+// Format 0: two notes under running status, a tempo change half-way.
+Bytes RunningStatusSmf() {
+  return Smf(0, 480,
+             {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us a quarter
+               0x00, 0x90, 0x3C, 0x64,                    // note on
+               0x00, 0x3E, 0x64,                          // running status
+               0x83, 0x60, 0x3C, 0x00,                    // 480 ticks on: note off as velocity 0
+               0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // 250000 us a quarter from here
+               0x83, 0x60, 0x80, 0x3E, 0x00,              // 480 ticks later, at the new tempo
+               0x00, 0xFF, 0x2F, 0x00}});
+}
+
+TEST(SmfSequence, RunningStatusAndATempoChange) {
+  SmfSequence s;
+  ASSERT_TRUE(s.Parse(RunningStatusSmf().data(), RunningStatusSmf().size()));
+  EXPECT_EQ(s.Format(), 0);
+  EXPECT_EQ(Events(s), (std::vector<Ev>{{0, 0x90, 0x3C, 0x64},
+                                        {0, 0x90, 0x3E, 0x64},
+                                        {500000, 0x90, 0x3C, 0x00},
+                                        {750000, 0x80, 0x3E, 0x00}}));
+  EXPECT_EQ(s.LengthUs(), 750000u);
+}
+
+TEST(SmfSequence, FormatOneTempoTrackSysexAndTrackEnds) {
+  const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1 s a quarter
+                       0x00, 0xFF, 0x2F, 0x00};
+  const Bytes notes = {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,  // GM on
+                       0x00, 0xC1, 0x05,                                // program
+                       0x00, 0x91, 0x40, 0x50, 0x87, 0x40, 0x81, 0x40, 0x00,  // 960 ticks
+                       0x83, 0x60, 0xFF, 0x2F, 0x00};  // the track ends 480 ticks later
+  SmfSequence s;
+  const Bytes file = Smf(1, 480, {tempo, notes});
+  ASSERT_TRUE(s.Parse(file.data(), file.size()));
+  EXPECT_EQ(s.TrackCount(), 2);
+  EXPECT_EQ(Events(s), (std::vector<Ev>{{0, 0xF0, 0, 0},
+                                        {0, 0xC1, 0x05, 0},
+                                        {0, 0x91, 0x40, 0x50},
+                                        {2000000, 0x81, 0x40, 0x00}}));
+  const MidiEvent& sysex = s.Events()[0];
+  EXPECT_EQ(Bytes(s.SysexData().begin() + sysex.sysexOffset,
+                  s.SysexData().begin() + sysex.sysexOffset + sysex.sysexSize),
+            (Bytes{0x7E, 0x7F, 0x09, 0x01}));
+  EXPECT_EQ(s.LengthUs(), 3000000u);
+}
+
+TEST(SmfSequence, SmpteDivisionAndTheRiffWrapper) {
+  // 25 frames a second, 40 ticks a frame: 1000 ticks a second, whatever the tempo.
+  const Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x01, 0x00, 0x00, 0x00, 0x90, 0x30, 0x40,
+                       0x8B, 0x5C, 0x80, 0x30, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  const Bytes smf = Smf(0, uint16_t(0xE728), {track});
+  SmfSequence s;
+  ASSERT_TRUE(s.Parse(smf.data(), smf.size()));
+  EXPECT_EQ(Events(s).back(), (Ev{1500000, 0x80, 0x30, 0x00}));
+
+  Bytes rmid = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'};
+  audio_test::Put32(rmid, uint32_t(smf.size()));
+  rmid.insert(rmid.end(), smf.begin(), smf.end());
+  SmfSequence r;
+  ASSERT_TRUE(r.Parse(rmid.data(), rmid.size()));
+  EXPECT_EQ(Events(r), Events(s));
+  EXPECT_EQ(r.LengthUs(), 1500000u);
+}
+
+TEST(SmfSequence, RefusesWhatIsNotAPlayableFile) {
+  const Bytes note = {0x00, 0x90, 0x30, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+  Bytes noTracks = Smf(0, 480, {});
+  Bytes format2 = Smf(2, 480, {note});
+  Bytes noDivision = Smf(0, 0, {note});
+  Bytes shortHeader = Smf(0, 480, {note});
+  shortHeader[7] = 4;  // header length 4
+  for (const Bytes& b : {noTracks, format2, noDivision, shortHeader, Bytes{'M', 'T', 'h', 'd'}}) {
+    SmfSequence s;
+    EXPECT_FALSE(s.Parse(b.data(), b.size()));
+  }
+  // A damaged track ends where the damage starts.
+  const Bytes damaged = Smf(0, 480, {{0x00, 0x90, 0x30, 0x40, 0x10, 0xF3, 0x01, 0x20, 0x80, 0x30, 0x00}});
+  SmfSequence s;
+  ASSERT_TRUE(s.Parse(damaged.data(), damaged.size()));
+  EXPECT_EQ(s.Events().size(), 1u);
+}
+
+TEST(SmfSequence, TruncatedAndCorruptedFilesParseSafely) {
+  uint32_t seed = 99;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (const Bytes& good : {RunningStatusSmf(), OneNoteSmf(2000)}) {
+    for (size_t cut = 0; cut <= good.size(); ++cut) {
+      SmfSequence s;
+      s.Parse(good.data(), cut);
+    }
+    for (int k = 0; k < 500; ++k) {
+      Bytes b = good;
+      for (int j = 0; j < 1 + k % 4; ++j) b[rnd() % b.size()] = uint8_t(rnd());
+      SmfSequence s;
+      if (s.Parse(b.data(), b.size())) {
+        for (const MidiEvent& e : s.Events()) {
+          ASSERT_LE(e.us, s.LengthUs());
+          ASSERT_LE(uint64_t(e.sysexOffset) + e.sysexSize, s.SysexData().size());
+        }
+      }
+    }
+  }
+}
+
+TEST(CMIDIOutput, TheTimelineEndsAndLoopsAtTheFilesLength) {
+  AudioRig r;
+  r.Write("bgm/song.mid", OneNoteSmf(480));  // 500 ms
+  CMIDIOutput m;
+  ASSERT_EQ(m.Open("bgm\\song.mid"), 0);
+  EXPECT_EQ(m.GetLength(), 500);
+  ASSERT_EQ(m.Play(), 0);
+  r.clock.Advance(499);
+  EXPECT_TRUE(m.IsPlay());
+  EXPECT_EQ(m.GetCurrentPos(), 499);
+  r.clock.Advance(2);
+  EXPECT_FALSE(m.IsPlay());
+  EXPECT_EQ(m.GetCurrentPos(), 0);
+
+  m.SetLoopMode(true);
+  ASSERT_EQ(m.Play(), 0);
+  r.clock.Advance(1200);
+  EXPECT_TRUE(m.IsPlay());
+  EXPECT_EQ(m.GetCurrentPos(), 200);
+  m.Play();  // playing: from the beginning again
+  EXPECT_EQ(m.GetCurrentPos(), 0);
+  EXPECT_EQ(m.Stop(), 0);
+  EXPECT_FALSE(m.IsPlay());
+  EXPECT_EQ(m.GetCurrentPos(), 0);
+  EXPECT_NE(m.Open("bgm\\missing.mid"), 0);
+  EXPECT_NE(m.Play(), 0);
+}
+
+TEST(CMIDIOutput, FluidSynthSoundsOnTheSynthesizerLine) {
+  AudioRig r;
+  r.Write("song.mid", OneNoteSmf(960));  // one second
+  r.audio.Mixer()->SetSynthEnabled(true);
+  if (!r.audio.Mixer()->Synth()) GTEST_SKIP() << "no General MIDI sound font installed";
+  CMIDIOutput m;
+  ASSERT_EQ(m.Open("song.mid"), 0);
+  r.audio.SetCapture(true);
+  m.Play();
+  r.clock.Advance(400);
+  EXPECT_GT(r.audio.Peak(50, 400), 0.01f);
+  // The same with the synthesizer line muted: silence, while the wave line
+  // is untouched.
+  MixerLine line;
+  r.audio.Mixer()->GetLine(kLineSynth, line);
+  line.mute = true;
+  r.audio.Mixer()->SetLine(kLineSynth, line);
+  r.clock.Advance(100);
+  EXPECT_EQ(r.audio.Peak(424, 500), 0.0f);
+  line.mute = false;
+  r.audio.Mixer()->SetLine(kLineSynth, line);
+  r.clock.Advance(100);
+  EXPECT_GT(r.audio.Peak(510, 600), 0.001f);
+  m.Stop();
+  r.clock.Advance(100);
+  EXPECT_EQ(r.audio.Peak(630, 700), 0.0f);
+  EXPECT_EQ(m.GetLength(), 1000);
+}
+
+}  // namespace
+}  // namespace hestrel::platform

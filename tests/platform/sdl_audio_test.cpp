@@ -1,0 +1,57 @@
+// The real device path: SDL's dummy audio driver pulls the mixer from its own
+// thread at real time while a sound plays.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/audio_fixtures.h"
+#include "platform/fs.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sound.h"
+
+namespace hestrel::platform::sdl {
+namespace {
+
+TEST(SdlAudio, DummyDriverPlaysAWavThroughTheMixer) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ScopedPlatform scope(MakeSdlPlatform());
+  auto& device = static_cast<SdlAudioDevice&>(*scope.get().audio);
+  ASSERT_TRUE(device.IsOpen());
+
+  std::string dir = (std::filesystem::temp_directory_path() / "hestrel-sdl-audio-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string savedG = fs::DriveRoot('G');
+  fs::SetDriveRoot('G', dir);
+  {
+    const auto wav = audio_test::Pcm16Wav(22050, 1, audio_test::Sine(22050 / 5, 1, 440, 22050));
+    std::ofstream(dir + "/beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    CSound s;
+    ASSERT_EQ(s.Load("beep.wav"), 0);
+    EXPECT_EQ(s.GetLength(), 200);
+    const uint64_t before = device.Mixer()->FramesRendered();
+    ASSERT_EQ(s.Play(), 0);
+    EXPECT_TRUE(s.IsPlay());
+    // 200 ms of sound; the dummy driver runs at about real time.
+    const auto start = std::chrono::steady_clock::now();
+    while (s.IsPlay() && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(s.IsPlay());
+    EXPECT_GE(took, std::chrono::milliseconds(150));
+    EXPECT_EQ(s.GetCurrentPos(), 0);
+    EXPECT_GE(device.Mixer()->FramesRendered() - before, 44100u / 5);
+  }
+  fs::SetDriveRoot('G', savedG);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace hestrel::platform::sdl
