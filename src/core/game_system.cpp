@@ -4,6 +4,7 @@
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
 #include "core/texts.h"
+#include "platform/asset.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -108,6 +109,11 @@ void HGameSystem::Startup() {
   name = name_with_dot.substr(0, name_with_dot.size() - 1);
   CDataFile::SetCurrentDir(program_folder);
   platform::CDIBPlane32::SetLoader(LoadPictureFile);
+  // Sounds, music and CD tracks are read through the data files as well.
+  platform::SetAssetReader([](const std::string& name, std::vector<uint8_t>& out) {
+    CDataFile file;
+    return file.ReadToVector(name, out) == 0;
+  });
 
   // The reader plug-in is recorded when present but never loaded: no native
   // code from a game folder runs, and Ogg is decoded by the player itself.

@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
 #include "datafile/pack_tools.h"
+#include "platform/asset.h"
 #include "platform/screen.h"
 #include "platform/surface.h"
 
@@ -106,6 +107,10 @@ TEST_F(GameSystemTest, PicturesLoadByNameThroughTheDataFiles) {
   EXPECT_EQ(surface.GetPixel(0, 0), 0x80302010u);
   EXPECT_TRUE(surface.HasAlpha());
   EXPECT_NE(surface.Load("cg\\none.bmp"), 0);
+  // Sound files take the same way.
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadAsset("cg\\pic.yga", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), yga);
 }
 
 TEST_F(GameSystemTest, HoldsNestAndExtraReleasesStopAtZero) {
