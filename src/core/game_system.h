@@ -51,6 +51,14 @@ class HGameSystem {
   void ReleaseScript();
   void Shutdown();
 
+  // Where the program's own files live: beside the program when that folder
+  // takes the file, else in the HSK folder of the per-user folder. Both give
+  // a full path, or an empty one when there is none.
+  std::string GetWritablePath(const std::string& name) const;
+  std::string GetReadablePath(const std::string& name) const;
+  // The data files have name, on disk or in a folder archive.
+  static bool FileExists(const std::string& name);
+
   // Menu requests.
   void ToggleScreenMode() { requested_full_screen = !requested_full_screen; }
   void RequestQuit() { quit_flag = true; }

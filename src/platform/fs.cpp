@@ -271,6 +271,17 @@ bool ReadOnlyHost(const std::string& host, const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(host.c_str(), W_OK) != 0;
 }
 
+// Whether a new entry may be made in the folder holding host. A folder
+// without write bits takes none, also for root, so a game folder made
+// read-only behaves as on a read-only medium. A folder not made yet (the W
+// or T root, created on first write) does not refuse.
+bool FolderTakesNewEntries(const std::string& host) {
+  const std::string parent = std::filesystem::path(host).parent_path().string();
+  struct stat st;
+  if (parent.empty() || stat(parent.c_str(), &st) != 0) return true;
+  return S_ISDIR(st.st_mode) && !ReadOnlyHost(parent, st);
+}
+
 bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
@@ -337,6 +348,7 @@ uint32_t UniqueSeed() {
 
 // Creates and removes a uniquely named file in host directory dir.
 bool ProbeCreateIn(const std::string& dir) {
+  if (!FolderTakesNewEntries(Join(dir, "probe"))) return false;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char name[64];
     std::snprintf(name, sizeof name, ".hestrel-probe-%ld-%08x", static_cast<long>(getpid()),
@@ -515,6 +527,7 @@ bool MakeDirectory(const std::string& sjisPath) {
   auto r = Resolve(sjisPath, true);
   if (!r || r->isRoot) return false;
   EnsureRoot(r->drive);
+  if (!FolderTakesNewEntries(r->host)) return false;
   return mkdir(r->host.c_str(), 0777) == 0;
 }
 
@@ -568,6 +581,7 @@ bool ProbeWritable(const std::string& sjisPath) {
   if (errno != ENOENT) return false;
   std::filesystem::path parent = std::filesystem::path(r->host).parent_path();
   if (StatHost(parent, st) && S_ISDIR(st.st_mode)) {
+    if (!FolderTakesNewEntries(r->host)) return false;
     int fd = OpenRetry(r->host.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return false;
     close(fd);
@@ -654,6 +668,7 @@ bool File::Open(const std::string& sjisPath, const char* mode) {
     if (m->write && ReadOnlyHost(r->host, st)) return false;
   } else if (m->create) {
     EnsureRoot(r->drive);
+    if (!FolderTakesNewEntries(r->host)) return false;
   } else {
     return false;
   }
