@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "platform/asset.h"
 #include "platform/fs.h"
+#include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/sjis.h"
@@ -119,6 +120,10 @@ void HGameSystem::Startup() {
   // code from a game folder runs, and Ogg is decoded by the player itself.
   plugin_path = program_folder + "Ogg_Plug.dll";
   if (!platform::fs::IsRegularFile(plugin_path)) plugin_path.clear();
+
+  settings_path = GetWritablePath(name_with_dot + "INI");
+  // The player's mixer settings are kept beside the settings file.
+  platform::CAudioMixer::SetStateFile(GetWritablePath(name_with_dot + "MIX"));
 
   frame_rate.Init();
 }

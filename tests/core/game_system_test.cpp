@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "datafile/pack_tools.h"
 #include "platform/asset.h"
+#include "platform/mixer.h"
 #include "platform/screen.h"
 #include "platform/surface.h"
 
@@ -61,7 +62,10 @@ TEST_F(GameSystemTest, StartupTakesFolderAndNamesFromTheProgramFile) {
     EXPECT_EQ(game.name, c.name) << c.file;
     EXPECT_EQ(game.caption, "\x83\x75\x83\x8D\x83\x62\x83\x4E\x95\xF6\x82\xB5Hestrel");
     EXPECT_EQ(game.frame_rate.GetPeriod(), 50u);
+    EXPECT_EQ(game.settings_path, "G:\\" + std::string(c.withDot) + "INI");
   }
+  // The mixer state lives beside the settings file.
+  EXPECT_EQ(platform::CAudioMixer::StateFile(), "G:\\\x83\x5C.MIX");
 }
 
 TEST_F(GameSystemTest, HelpFileIsTheFirstExtensionFound) {
