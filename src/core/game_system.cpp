@@ -1,5 +1,6 @@
 #include "core/game_system.h"
 
+#include "core/ini_file.h"
 #include "core/input_state.h"
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
@@ -156,6 +157,45 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
       break;
     }
   }
+
+  ReadSettings();
+  BuildCommandSignatureTable();
+}
+
+void HGameSystem::ReadSettings() {
+  constexpr FixedPoint kOne = 100000000;
+  FixedPoint screenMode = default_screen_mode;
+  HIniFile::ReadNumber(settings_path, "System.ScreenMode", screenMode);
+  HIniFile::ReadString(settings_path, "System.TextFont", current_font_face);
+  FixedPoint isDefault = kOne, textMode = 2 * kOne, passedSkip = 0;
+  HIniFile::ReadNumber(settings_path, "System.TextFontIsDefault", isDefault);
+  HIniFile::ReadNumber(settings_path, "System.TextMode", textMode);
+  HIniFile::ReadNumber(settings_path, "System.PassedSkip", passedSkip);
+  std::string drive;
+  if (HIniFile::ReadString(settings_path, "System.CDDrive", drive)) {
+    // Only what the drive dialog writes, one drive letter; anything else in a
+    // hand-edited file means the default device.
+    const bool letter = drive.size() == 1 && ((drive[0] >= 'a' && drive[0] <= 'z') ||
+                                              (drive[0] >= 'A' && drive[0] <= 'Z'));
+    cd_drive = letter ? std::string(1, static_cast<char>(drive[0] | 0x20)) : std::string();
+  }
+  font_is_default = static_cast<int32_t>(isDefault / kOne);
+  // The letter-speed table has 15 entries; a hand-edited value stays inside it.
+  const int64_t mode = textMode / kOne;
+  letter_speed_index = static_cast<int32_t>(mode < 0 ? 0 : mode >= kLetterSpeedCount ? kLetterSpeedCount - 1 : mode);
+  skip_read_text = passedSkip / kOne != 0;
+  if (screenMode / kOne != 0) requested_full_screen = true;
+}
+
+void HGameSystem::WriteSettings() {
+  constexpr FixedPoint kOne = 100000000;
+  const bool full = screen ? screen->IsFullScreen() : current_full_screen;
+  HIniFile::WriteNumber(settings_path, "System.ScreenMode", full ? kOne : 0);
+  HIniFile::WriteStringOrRemove(settings_path, "System.CDDrive", cd_drive, "");
+  HIniFile::WriteStringOrRemove(settings_path, "System.TextFont", current_font_face, default_font_face);
+  HIniFile::WriteNumberOrRemove(settings_path, "System.TextFontIsDefault", font_is_default * kOne, kOne);
+  HIniFile::WriteNumberOrRemove(settings_path, "System.TextMode", letter_speed_index * kOne, 2 * kOne);
+  HIniFile::WriteNumberOrRemove(settings_path, "System.PassedSkip", skip_read_text ? kOne : 0, 0);
 }
 
 bool HGameSystem::IsActive() {
@@ -193,12 +233,15 @@ void HGameSystem::ReleaseScript() {
 }
 
 void HGameSystem::Shutdown() {
+  WriteSettings();
   // The services, in their order of deletion.
   delete g_input;
   g_input = nullptr;
   owns_services_ = false;
+  command_signatures.Clear();
   frame_rate.Teardown();
 }
 
+void HGameSystem::BuildCommandSignatureTable() { command_signatures.Build(); }
 
 }  // namespace hestrel

@@ -13,6 +13,7 @@
 #include "core/frame_rate_control.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "script/command_table.h"
 
 namespace hestrel {
 
@@ -50,6 +51,9 @@ class HGameSystem {
   void HoldScript();
   void ReleaseScript();
   void Shutdown();
+  // The argument signatures of the script commands, built once at
+  // initialisation and emptied at shutdown.
+  void BuildCommandSignatureTable();
 
   // Where the program's own files live: beside the program when that folder
   // takes the file, else in the HSK folder of the per-user folder. Both give
@@ -58,6 +62,10 @@ class HGameSystem {
   std::string GetReadablePath(const std::string& name) const;
   // The data files have name, on disk or in a folder archive.
   static bool FileExists(const std::string& name);
+
+  // The "System." settings: read by Init, written by Shutdown.
+  void ReadSettings();
+  void WriteSettings();
 
   // Menu requests.
   void ToggleScreenMode() { requested_full_screen = !requested_full_screen; }
@@ -115,6 +123,7 @@ class HGameSystem {
   platform::WindowHandle main_window = nullptr;
   std::vector<std::string> image_font_files;
   bool restarted = false;
+  CommandSignatureTable command_signatures;
 
  private:
   bool owns_services_ = false;

@@ -8,6 +8,7 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kSlotLabelFormat", kSlotLabelFormat,
        "{#_sn:I2F }. {#_y_:I2F0}/{#_mm:I2F0}/{#_dd:I2F0} {#_h_:I2F0}:{#_m_:I2F0}　{$_sm:F T24}"},
       {"kSlotLabelEmpty", kSlotLabelEmpty, "{#_sn:I2F }. --/--/-- --:--　　　 ＜ No Data ＞　　　"},
+      {"kIniNoFileName", kIniNoFileName, "HIniFile::ファイル名が指定されていない."},
       {"kQuitQuestion", kQuitQuestion, "ゲームを終了しますか？"},
       {"kQuitCaption", kQuitCaption, "終了確認"},
       {"kScriptErrorCaption", kScriptErrorCaption, "実行時エラー"},
@@ -19,6 +20,15 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kFaceGothic", kFaceGothic, "ＭＳ ゴシック"},
       {"kFacePGothic", kFacePGothic, "ＭＳ Ｐゴシック"},
       {"kFaceMincho", kFaceMincho, "ＭＳ 明朝"},
+      {"kNoEqualsLine", kNoEqualsLine, "等号=の見つからない行があった."},
+      {"kValueCountBefore", kValueCountBefore, " の定義行 "},
+      {"kValueCountAfter", kValueCountAfter, " の引数の個数が不正."},
+      {"kScriptErrorPrefix", kScriptErrorPrefix, "スクリプト("},
+      {"kScriptErrorEnding", kScriptErrorEnding, ")に誤りがある."},
+      {"kExpressionErrorEnding", kExpressionErrorEnding, ")内の計算式に誤りがある."},
+      {"kCommandErrorEnding", kCommandErrorEnding, ")のコマンドに誤りがある."},
+      {"kUnknownOperator", kUnknownOperator, "ありえない文字を内包した"},
+      {"kZeroSign", kZeroSign, "±"},
   };
   return texts;
 }

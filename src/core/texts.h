@@ -37,6 +37,24 @@ inline constexpr char kSlotLabelFormat[] =
 inline constexpr char kSlotLabelEmpty[] =
     "{#_sn:I2F }. --/--/-- --:--\x81\x40\x81\x40\x81\x40 \x81\x83 No Data \x81\x84\x81\x40\x81\x40\x81\x40";
 
+// Script-file reader: a definition line without "=", and the parts of the
+// message for a key read with too few values (path, first part, key, second).
+inline constexpr char kNoEqualsLine[] = "\x93\x99\x8D\x86\x3D\x82\xCC\x8C\xA9\x82\xC2\x82\xA9\x82\xE7\x82\xC8\x82\xA2\x8D\x73\x82\xAA\x82\xA0\x82\xC1\x82\xBD\x2E";  // 等号=の見つからない行があった.
+inline constexpr char kValueCountBefore[] = " \x82\xCC\x92\xE8\x8B\x60\x8D\x73 ";  // " の定義行 "
+inline constexpr char kValueCountAfter[] = " \x82\xCC\x88\xF8\x90\x94\x82\xCC\x8C\xC2\x90\x94\x82\xAA\x95\x73\x90\xB3\x2E";  // " の引数の個数が不正."
+// Script error boxes: the prefix before the line and the three endings.
+inline constexpr char kScriptErrorPrefix[] = "\x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67\x28";  // スクリプト(
+inline constexpr char kScriptErrorEnding[] = "\x29\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9\x2E";  // )に誤りがある.
+inline constexpr char kExpressionErrorEnding[] = "\x29\x93\xE0\x82\xCC\x8C\x76\x8E\x5A\x8E\xAE\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9\x2E";  // )内の計算式に誤りがある.
+inline constexpr char kCommandErrorEnding[] = "\x29\x82\xCC\x83\x52\x83\x7D\x83\x93\x83\x68\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9\x2E";  // )のコマンドに誤りがある.
+// The evaluator met a token that is no operator.
+inline constexpr char kUnknownOperator[] = "\x82\xA0\x82\xE8\x82\xA6\x82\xC8\x82\xA2\x95\xB6\x8E\x9A\x82\xF0\x93\xE0\x95\xEF\x82\xB5\x82\xBD";  // ありえない文字を内包した
+// The sign the number formatter gives the value 0.
+inline constexpr char kZeroSign[] = "\x81\x7D";  // ±
+
+// The settings file was given no name.
+inline constexpr char kIniNoFileName[] = "HIniFile::\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2.";  // HIniFile::ファイル名が指定されていない.
+
 struct BuiltinText {
   const char* name;  // the constant's name
   const char* sjis;  // the constant

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/headless_run.h"
 #include "core/game_system.h"
@@ -39,6 +40,8 @@ class GameRun : public ::testing::Test {
     std::vector<ScriptedEvent> events;
     std::string error;
     EXPECT_TRUE(ParseInputScript(script, events, &error)) << error;
+    // Each run starts from no settings unless a test carries them over.
+    if (!keep_settings_) stdfs::remove(dir_ / "Block.INI");
     HeadlessRunner runner(options, events);
     if (prepare) prepare(runner.platform());
     platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
@@ -52,6 +55,10 @@ class GameRun : public ::testing::Test {
     current_ = system.current_full_screen;
     shown_ = system.full_screen_shown;
     presents_ = runner.platform().memoryWindow().PresentLog().size();
+    letter_speed_ = system.letter_speed_index;
+    cd_drive_ = system.cd_drive;
+    skip_read_ = system.skip_read_text;
+    face_ = system.current_font_face;
     clock_end_ = runner.platform().fakeClock().NowMs();
     g_system = nullptr;
     g_screen_surface = nullptr;
@@ -62,7 +69,26 @@ class GameRun : public ::testing::Test {
   std::vector<platform::headless::RecordingMessageBox::Record> boxes_;
   int full_screen_attempts_ = 0;
   bool requested_ = false, current_ = false, shown_ = false;
+  bool keep_settings_ = false;
   size_t presents_ = 0;
+  int letter_speed_ = -1;
+  std::string cd_drive_, face_;
+  bool skip_read_ = false;
+  // The settings file as a set of lines.
+  bool HasLine(const std::string& line) {
+    const std::string all = "\r\n" + Ini();
+    return all.find("\r\n" + line + "\r\n") != std::string::npos;
+  }
+  bool HasKey(const std::string& key) {
+    const std::string all = "\r\n" + Ini();
+    return all.find("\r\n" + key + "=") != std::string::npos;
+  }
+  std::string Ini() {
+    std::ifstream in(dir_ / "Block.INI", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   uint64_t clock_end_ = 0;
 };
 
@@ -191,6 +217,48 @@ TEST_F(GameRun, DisplaySwitchKeepsThePictureAndRepublishesTheSurface) {
     g_system = nullptr;
     g_screen_surface = nullptr;
   }
+}
+
+TEST_F(GameRun, SettingsRoundTripThroughShutdownAndInit) {
+  HeadlessRunOptions options;
+  options.frames = 5;
+  keep_settings_ = true;
+  // The defaults write only the screen mode (and the font face, which stays
+  // unless it equals the game definition's default face).
+  Run("", options);
+  EXPECT_TRUE(HasLine("System.ScreenMode=0"));
+  for (const char* key : {"System.TextMode", "System.CDDrive", "System.TextFontIsDefault",
+                          "System.PassedSkip"}) {
+    EXPECT_FALSE(HasKey(key)) << key;
+  }
+  EXPECT_EQ(letter_speed_, 2);
+
+  // Full screen is kept for the next start, which starts in it.
+  Run("2 command 50022\n", options);
+  EXPECT_TRUE(HasLine("System.ScreenMode=1"));
+  Run("", options);
+  EXPECT_TRUE(current_);
+  EXPECT_TRUE(HasLine("System.ScreenMode=1"));
+
+  // Hand-edited values are kept inside what the engine can use, and lines of
+  // other keys survive the rewrite in their order.
+  std::ofstream(dir_ / "Block.INI", std::ios::binary)
+      << "System.ScreenMode=0\r\nSystem.TextMode=20\r\nSystem.CDDrive=:file=/etc/passwd\r\n"
+         "System.TextFont=IPAGothic\r\nSystem.PassedSkip=1\r\nGame.x=5\r\n";
+  Run("", options);
+  EXPECT_EQ(letter_speed_, 14);
+  EXPECT_EQ(cd_drive_, "");
+  EXPECT_EQ(face_, "IPAGothic");
+  EXPECT_TRUE(skip_read_);
+  EXPECT_EQ(Ini(),
+            "System.ScreenMode=0\r\nSystem.TextMode=14\r\nSystem.TextFont=IPAGothic\r\n"
+            "System.PassedSkip=1\r\nGame.x=5\r\n");
+
+  std::ofstream(dir_ / "Block.INI", std::ios::binary) << "System.CDDrive=E\r\nSystem.TextMode=-3\r\n";
+  Run("", options);
+  EXPECT_EQ(cd_drive_, "e");
+  EXPECT_EQ(letter_speed_, 0);
+  EXPECT_TRUE(HasLine("System.CDDrive=e"));
 }
 
 TEST(InputScript, ParsesEventsAndNamesTheWrongLine) {
