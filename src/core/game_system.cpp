@@ -5,6 +5,8 @@
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
 #include "core/texts.h"
+#include "platform/errlog.h"
+#include "script/script_file.h"
 #include "platform/asset.h"
 #include "platform/fs.h"
 #include "platform/mixer.h"
@@ -117,6 +119,8 @@ void HGameSystem::Startup() {
     return file.ReadToVector(name, out) == 0;
   });
 
+  LoadGameDefinition();
+
   // The reader plug-in is recorded when present but never loaded: no native
   // code from a game folder runs, and Ogg is decoded by the player itself.
   plugin_path = program_folder + "Ogg_Plug.dll";
@@ -127,6 +131,77 @@ void HGameSystem::Startup() {
   platform::CAudioMixer::SetStateFile(GetWritablePath(name_with_dot + "MIX"));
 
   frame_rate.Init();
+}
+
+void HGameSystem::LoadGameDefinition() {
+  constexpr FixedPoint kOne = 100000000;
+  // The program's own name with HSK beside it, else Game.HSK in a folder
+  // named like the program.
+  game_definition_path = name_with_dot + "HSK";
+  if (!FileExists(game_definition_path)) game_definition_path = name + "/Game.HSK";
+  HScriptFile def;
+  if (!def.Load(game_definition_path)) return;
+
+  def.GetString("$GSS", start_script, "");
+  def.GetString("$GMF", menu_definition, "");
+  def.GetString("$GSG", variable_script, "");
+  def.GetString("$GCS", cursor_file, "");
+  def.GetString("$GCP", caption, kDefaultCaption);
+  def.GetString("$GOU", home_page, "");
+  def.GetNumber("#GFS", default_screen_mode, 0);
+  FixedPoint font = 0;
+  def.GetNumber("#GDF", font, 0);
+  // Three faces exist; any other index is taken as the first.
+  static const char* const kFaces[] = {kFaceGothic, kFaceMincho, ""};
+  int64_t face = font / kOne;
+  if (face < 0 || face > 2) face = 0;
+  default_font_face = current_font_face = kFaces[face];
+  FixedPoint layout = kOne;
+  def.GetNumber("#GTA", layout, kOne);
+  text_layout_value = static_cast<int32_t>(layout / kOne);
+
+  std::vector<std::string> about;
+  std::string text;
+  def.SelectKey("$GAB");
+  while (def.NextString(text, "")) about.push_back(text);
+  if (!about.empty()) {
+    about_text = "\r\n";
+    for (const std::string& a : about) about_text += a + "\r\n";
+  }
+  def.SelectKey("$GFT");
+  while (def.NextString(text, "")) image_font_files.push_back(text);
+
+  // Keys with a fixed number of values: absent keeps the defaults, a wrong
+  // count ends the reading there (the reader has logged it).
+  FixedPoint size[2] = {0, 0};
+  def.SelectKey("#GWS");
+  int32_t r = def.ReadNumbers(size);
+  if (r < 0) return;
+  if (r == 0) {
+    const int64_t w = size[0] / kOne, h = size[1] / kOne;
+    if (w <= 0 || h <= 0 || w > kMaxScreenSide || h > kMaxScreenSide) {
+      // A screen the window, the surfaces and the dirty-rectangle grid can
+      // not be made for.
+      platform::ErrorLog::Out("HGameSystem::LoadGameDefinition #GWS");
+    } else {
+      screen_width = static_cast<int32_t>(w);
+      screen_height = static_cast<int32_t>(h);
+    }
+  }
+  std::array<std::string, 2> labels;
+  def.SelectKey("$GSI");
+  r = def.ReadStrings(labels);
+  if (r < 0) return;
+  if (r == 0) slot_label_formats = labels;
+  std::array<std::string, 3> chooser;
+  def.SelectKey("$GSD");
+  r = def.ReadStrings(chooser);
+  if (r < 0) return;
+  if (r == 0) save_chooser_texts = chooser;
+  def.SelectKey("$GLD");
+  r = def.ReadStrings(chooser);
+  if (r < 0) return;
+  if (r == 0) load_chooser_texts = chooser;
 }
 
 void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cursorImage,

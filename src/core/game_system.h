@@ -27,6 +27,8 @@ class HInputState;
 class HGameSystem {
  public:
   static constexpr int kLetterSpeedCount = 15;
+  // The largest screen side a game definition may ask for.
+  static constexpr int64_t kMaxScreenSide = 8192;
   static constexpr std::array<int32_t, kLetterSpeedCount> kLetterSpeeds = {
       0, 16, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
 
@@ -42,6 +44,9 @@ class HGameSystem {
   // Before the window exists: program folder and names, the base directory of
   // data files, frame pacing.
   void Startup();
+  // Reads the game definition file into the engine; a missing one leaves
+  // every default.
+  void LoadGameDefinition();
   void Init(platform::CDIBDraw* screen, platform::CDIBPlane32* cursorImage,
             platform::CDIBPlane32* blankImage, platform::WindowHandle mainWindow);
   bool IsActive();

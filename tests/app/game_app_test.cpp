@@ -79,10 +79,6 @@ class GameRun : public ::testing::Test {
     const std::string all = "\r\n" + Ini();
     return all.find("\r\n" + line + "\r\n") != std::string::npos;
   }
-  bool HasKey(const std::string& key) {
-    const std::string all = "\r\n" + Ini();
-    return all.find("\r\n" + key + "=") != std::string::npos;
-  }
   std::string Ini() {
     std::ifstream in(dir_ / "Block.INI", std::ios::binary);
     std::stringstream s;
@@ -223,14 +219,9 @@ TEST_F(GameRun, SettingsRoundTripThroughShutdownAndInit) {
   HeadlessRunOptions options;
   options.frames = 5;
   keep_settings_ = true;
-  // The defaults write only the screen mode (and the font face, which stays
-  // unless it equals the game definition's default face).
+  // The defaults write only the screen mode.
   Run("", options);
-  EXPECT_TRUE(HasLine("System.ScreenMode=0"));
-  for (const char* key : {"System.TextMode", "System.CDDrive", "System.TextFontIsDefault",
-                          "System.PassedSkip"}) {
-    EXPECT_FALSE(HasKey(key)) << key;
-  }
+  EXPECT_EQ(Ini(), "System.ScreenMode=0\r\n");
   EXPECT_EQ(letter_speed_, 2);
 
   // Full screen is kept for the next start, which starts in it.
