@@ -29,6 +29,13 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kCommandErrorEnding", kCommandErrorEnding, ")のコマンドに誤りがある."},
       {"kUnknownOperator", kUnknownOperator, "ありえない文字を内包した"},
       {"kZeroSign", kZeroSign, "±"},
+      {"kTypeMismatch", kTypeMismatch, "型が一致しない."},
+      {"kUndeclaredBefore", kUndeclaredBefore, "宣言されていない変数("},
+      {"kUndeclaredAfter", kUndeclaredAfter, ") にアクセスした."},
+      {"kIndexRangeBefore", kIndexRangeBefore, "変数("},
+      {"kIndexRangeAfter", kIndexRangeAfter, ") の添え字が宣言された範囲を超えた."},
+      {"kRedefinedBefore", kRedefinedBefore, "既に宣言されている変数("},
+      {"kRedefinedAfter", kRedefinedAfter, ") を宣言した."},
   };
   return texts;
 }

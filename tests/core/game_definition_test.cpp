@@ -27,7 +27,7 @@ class GameDefinition : public ::testing::Test {
     stdfs::remove_all(dir_);
   }
   // Lines joined with CR LF, as the game's files are.
-  void Put(const stdfs::path& rel, std::initializer_list<const char*> lines) {
+  void Put(const stdfs::path& rel, const std::vector<const char*>& lines) {
     stdfs::create_directories((dir_ / rel).parent_path());
     std::ofstream out(dir_ / rel, std::ios::binary);
     for (const char* l : lines) out << l << "\r\n";
@@ -84,7 +84,7 @@ TEST_F(GameDefinition, EveryKeyIsRead) {
 TEST_F(GameDefinition, CountedKeys) {
   struct Case {
     const char* name;
-    std::initializer_list<const char*> lines;
+    std::vector<const char*> lines;
     int width, height;
     const char* label;  // the first slot label afterwards
     const char* caption;
