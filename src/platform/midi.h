@@ -84,7 +84,7 @@ std::unique_ptr<IPcmReader> MakeMidiSource(std::shared_ptr<const SmfSequence> se
 // through the asset reader. Play starts from the current position, or from
 // the beginning when it already plays; Stop and a natural end rewind to 0;
 // with loop mode set, the piece starts again at its end.
-class CMIDIOutput : public ISound {
+class CMIDIOutput : public CVoiceSound {
  public:
   CMIDIOutput();
   ~CMIDIOutput() override;
@@ -93,24 +93,6 @@ class CMIDIOutput : public ISound {
 
   int Open(const std::string& name) override;
   int Close() override;
-  int Play() override;
-  int Replay() override;
-  int Stop() override;
-  int Pause() override;
-  bool IsPlay() override;
-  bool GetLoopMode() const override { return loop_; }
-  int SetLoopMode(bool loop) override;
-  int32_t GetCurrentPos() override;
-  int SetCurrentPos(int32_t ms) override;
-  int32_t GetLength() override;
-  int SetVolume(int32_t hundredthsDb) override;
-  int32_t GetVolume() const override { return volume_; }
-
- private:
-  std::unique_ptr<AudioVoice> voice_;
-  bool loop_ = false;
-  bool paused_ = false;
-  int32_t volume_ = 0;
 };
 
 }  // namespace hestrel::platform

@@ -107,7 +107,7 @@ int CSound::Close() {
   return 0;
 }
 
-int CSound::Play() {
+int CVoiceSound::Play() {
   if (!voice_) return 1;
   paused_ = false;
   if (voice_->IsPlaying()) {
@@ -117,13 +117,13 @@ int CSound::Play() {
   return voice_->Play() ? 0 : 1;
 }
 
-int CSound::Replay() {
+int CVoiceSound::Replay() {
   if (!voice_ || !paused_) return 1;
   paused_ = false;
   return voice_->Play() ? 0 : 1;
 }
 
-int CSound::Stop() {
+int CVoiceSound::Stop() {
   paused_ = false;
   if (!voice_) return 0;
   voice_->Stop(true);
@@ -131,32 +131,32 @@ int CSound::Stop() {
   return 0;
 }
 
-int CSound::Pause() {
+int CVoiceSound::Pause() {
   if (!voice_ || !voice_->IsPlaying()) return 1;
   voice_->Stop(true);
   paused_ = true;
   return 0;
 }
 
-bool CSound::IsPlay() { return voice_ && voice_->IsPlaying(); }
+bool CVoiceSound::IsPlay() { return voice_ && voice_->IsPlaying(); }
 
-int CSound::SetLoopMode(bool loop) {
+int CVoiceSound::SetLoopMode(bool loop) {
   loop_ = loop;
   if (voice_) voice_->SetLoop(loop);
   return 0;
 }
 
-int32_t CSound::GetCurrentPos() { return voice_ ? voice_->FramesToMs(voice_->Position()) : 0; }
+int32_t CVoiceSound::GetCurrentPos() { return voice_ ? voice_->FramesToMs(voice_->Position()) : 0; }
 
-int CSound::SetCurrentPos(int32_t ms) {
+int CVoiceSound::SetCurrentPos(int32_t ms) {
   if (!voice_) return 1;
   voice_->SetPosition(std::min(voice_->MsToFrames(ms), voice_->Frames()));
   return 0;
 }
 
-int32_t CSound::GetLength() { return voice_ ? voice_->FramesToMs(voice_->Frames()) : 0; }
+int32_t CVoiceSound::GetLength() { return voice_ ? voice_->FramesToMs(voice_->Frames()) : 0; }
 
-int CSound::SetVolume(int32_t hundredthsDb) {
+int CVoiceSound::SetVolume(int32_t hundredthsDb) {
   volume_ = std::clamp<int32_t>(hundredthsDb, -10000, 0);
   if (voice_) voice_->SetVolume(volume_);
   return 0;

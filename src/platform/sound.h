@@ -53,6 +53,34 @@ class CPCMReaderFactory {
   std::vector<std::string> plugins_;
 };
 
+// A sound played by one mixer voice: the play, stop, pause, position and
+// volume rules that whole-file sounds and MIDI pieces share. Play on a sound
+// that plays starts it again from the beginning; Stop takes effect at once
+// and rewinds, while the mixer fades out what was sounding.
+class CVoiceSound : public ISound {
+ public:
+  int Play() override;
+  // Resumes after Pause; 1 when not paused.
+  int Replay() override;
+  int Stop() override;
+  // Stops and keeps the position for Replay; 1 when it does not play.
+  int Pause() override;
+  bool IsPlay() override;
+  bool GetLoopMode() const override { return loop_; }
+  int SetLoopMode(bool loop) override;
+  int32_t GetCurrentPos() override;
+  int SetCurrentPos(int32_t ms) override;
+  int32_t GetLength() override;
+  int SetVolume(int32_t hundredthsDb) override;
+  int32_t GetVolume() const override { return volume_; }
+
+ protected:
+  std::unique_ptr<AudioVoice> voice_;
+  bool loop_ = false;
+  bool paused_ = false;
+  int32_t volume_ = 0;
+};
+
 // A sound decoded whole into memory, on the wave line. Identical files share
 // one decoded copy while any sound holds it, so that sounds made again and
 // again (button clicks, repeated effects) are decoded once.
@@ -61,7 +89,7 @@ class CPCMReaderFactory {
 // again from the beginning. Stop takes effect at once (not playing, position
 // 0, the volume as set) while the mixer fades out what was sounding over 25
 // ms. After a natural end the sound stands at position 0 again.
-class CSound : public ISound {
+class CSound : public CVoiceSound {
  public:
   CSound();
   ~CSound() override;
@@ -79,27 +107,9 @@ class CSound : public ISound {
 
   int Open(const std::string& name) override { return Load(name); }
   int Close() override;
-  int Play() override;
-  // Resumes after Pause; 1 when not paused.
-  int Replay() override;
-  int Stop() override;
-  // Stops and keeps the position for Replay; 1 when it does not play.
-  int Pause() override;
-  bool IsPlay() override;
-  bool GetLoopMode() const override { return loop_; }
-  int SetLoopMode(bool loop) override;
-  int32_t GetCurrentPos() override;
-  int SetCurrentPos(int32_t ms) override;
-  int32_t GetLength() override;
-  int SetVolume(int32_t hundredthsDb) override;
-  int32_t GetVolume() const override { return volume_; }
 
  private:
   std::shared_ptr<CPCMReaderFactory> factory_;
-  std::unique_ptr<AudioVoice> voice_;
-  bool loop_ = false;
-  bool paused_ = false;
-  int32_t volume_ = 0;
 };
 
 // A sound decoded while it plays, from the file image in memory. Made on the
