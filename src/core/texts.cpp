@@ -36,6 +36,7 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kIndexRangeAfter", kIndexRangeAfter, ") の添え字が宣言された範囲を超えた."},
       {"kRedefinedBefore", kRedefinedBefore, "既に宣言されている変数("},
       {"kRedefinedAfter", kRedefinedAfter, ") を宣言した."},
+      {"kUnknownGridCharacter", kUnknownGridCharacter, "に定義されていない配列文字があった."},
   };
   return texts;
 }

@@ -65,6 +65,10 @@ inline constexpr char kIndexRangeAfter[] = "\x29 \x82\xCC\x93\x59\x82\xA6\x8E\x9
 inline constexpr char kRedefinedBefore[] = "\x8A\xF9\x82\xC9\x90\xE9\x8C\xBE\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x95\xCF\x90\x94\x28";  // 既に宣言されている変数(
 inline constexpr char kRedefinedAfter[] = "\x29 \x82\xF0\x90\xE9\x8C\xBE\x82\xB5\x82\xBD\x2E";  // ") を宣言した."
 
+// Data-table file: the ending of the message for a grid character that the
+// character table does not hold (the file name comes first).
+inline constexpr char kUnknownGridCharacter[] = "\x82\xC9\x92\xE8\x8B\x60\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x94\x7A\x97\xF1\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xC1\x82\xBD\x2E";  // に定義されていない配列文字があった.
+
 struct BuiltinText {
   const char* name;  // the constant's name
   const char* sjis;  // the constant
