@@ -2,6 +2,7 @@
 
 #include "core/ini_file.h"
 #include "core/input_state.h"
+#include "core/voice_player.h"
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
 #include "core/texts.h"
@@ -20,6 +21,7 @@ namespace hestrel {
 HGameSystem* g_system = nullptr;
 platform::CDIBPlane32* g_screen_surface = nullptr;
 HInputState* g_input = nullptr;
+HVoicePlayer* g_voice = nullptr;
 
 namespace {
 
@@ -58,6 +60,8 @@ HGameSystem::~HGameSystem() {
   if (owns_services_) {
     delete g_input;
     g_input = nullptr;
+    delete g_voice;
+    g_voice = nullptr;
   }
 }
 
@@ -219,6 +223,8 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   // The engine-wide services, in their order.
   delete g_input;
   g_input = new HInputState();
+  delete g_voice;
+  g_voice = new HVoicePlayer();
   owns_services_ = true;
 
   static const char* const kHelpExtensions[] = {"HLP", "HTML", "HTM", "TXT"};
@@ -281,6 +287,8 @@ bool HGameSystem::IsActive() {
 
 bool HGameSystem::Update() {
   if (screen) g_screen_surface = screen->GetSecondary();
+  // The sound players end their fades and waits before input is polled.
+  if (g_voice) g_voice->Update();
   const bool escHeld = g_input && g_input->Poll();
   if (escHeld || quit_flag) return false;
   restarted = false;
@@ -312,6 +320,8 @@ void HGameSystem::Shutdown() {
   // The services, in their order of deletion.
   delete g_input;
   g_input = nullptr;
+  delete g_voice;
+  g_voice = nullptr;
   owns_services_ = false;
   command_signatures.Clear();
   frame_rate.Teardown();

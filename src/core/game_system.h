@@ -23,6 +23,7 @@ class CDIBPlane32;
 }  // namespace platform
 
 class HInputState;
+class HVoicePlayer;
 
 class HGameSystem {
  public:
@@ -140,5 +141,6 @@ extern HGameSystem* g_system;
 extern platform::CDIBPlane32* g_screen_surface;
 // Engine-wide services, created by HGameSystem::Init and deleted by Shutdown.
 extern HInputState* g_input;
+extern HVoicePlayer* g_voice;
 
 }  // namespace hestrel

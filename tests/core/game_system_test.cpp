@@ -1,4 +1,5 @@
 #include "core/game_system.h"
+#include "core/voice_player.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,26 @@ TEST_F(GameSystemTest, PicturesLoadByNameThroughTheDataFiles) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(platform::ReadAsset("cg\\pic.yga", bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), yga);
+}
+
+TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
+  platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
+  HGameSystem game;
+  g_system = &game;
+  game.Startup();
+  platform::CDIBDraw screen;
+  game.Init(&screen, nullptr, nullptr, nullptr);
+  EXPECT_NE(g_input, nullptr);
+  EXPECT_NE(g_voice, nullptr);
+  // A voice wait of 0 ms holds the script until the next update.
+  g_voice->WaitUntil(0);
+  EXPECT_EQ(game.ScriptWaitCounter, 1);
+  EXPECT_TRUE(game.Update());
+  EXPECT_EQ(game.ScriptWaitCounter, 0);
+  game.Shutdown();
+  EXPECT_EQ(g_input, nullptr);
+  EXPECT_EQ(g_voice, nullptr);
+  g_system = nullptr;
 }
 
 TEST_F(GameSystemTest, HoldsNestAndExtraReleasesStopAtZero) {
