@@ -37,6 +37,7 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kRedefinedBefore", kRedefinedBefore, "既に宣言されている変数("},
       {"kRedefinedAfter", kRedefinedAfter, ") を宣言した."},
       {"kUnknownGridCharacter", kUnknownGridCharacter, "に定義されていない配列文字があった."},
+      {"kTrackNumberError", kTrackNumberError, "トラック番号の指定に誤りがある"},
   };
   return texts;
 }

@@ -69,6 +69,10 @@ inline constexpr char kRedefinedAfter[] = "\x29 \x82\xF0\x90\xE9\x8C\xBE\x82\xB5
 // character table does not hold (the file name comes first).
 inline constexpr char kUnknownGridCharacter[] = "\x82\xC9\x92\xE8\x8B\x60\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x94\x7A\x97\xF1\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xC1\x82\xBD\x2E";  // に定義されていない配列文字があった.
 
+// Music player: the log line for a compact-disc name whose track number
+// cannot be right (":" alone or more than three digits).
+inline constexpr char kTrackNumberError[] = "\x83\x67\x83\x89\x83\x62\x83\x4E\x94\xD4\x8D\x86\x82\xCC\x8E\x77\x92\xE8\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9";  // トラック番号の指定に誤りがある
+
 struct BuiltinText {
   const char* name;  // the constant's name
   const char* sjis;  // the constant

@@ -1,0 +1,309 @@
+#include "core/bgm_player.h"
+
+#include <utility>
+
+#include "core/game_system.h"
+#include "core/save_record.h"
+#include "core/texts.h"
+#include "datafile/datafile.h"
+#include "platform/errlog.h"
+#include "script/text_utils.h"
+
+namespace hestrel {
+
+namespace {
+
+bool WriteInt32(int32_t v, platform::ByteStream& out) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+  return out.Write(b, 4) == 4;
+}
+
+bool ReadInt32(int32_t& v, platform::ByteStream& in) {
+  uint8_t b[4];
+  if (in.Read(b, 4) != 4) return false;
+  v = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                           uint32_t{b[3]} << 24);
+  return true;
+}
+
+}  // namespace
+
+HBgmPlayer::HBgmPlayer()
+    : current_(std::make_unique<CPausableSound>()),
+      pending_(std::make_unique<CPausableSound>()) {
+  if (g_system && !g_system->plugin_path.empty()) {
+    current_->GetReaderFactory()->AddPlugin(g_system->plugin_path);
+    pending_->GetReaderFactory()->AddPlugin(g_system->plugin_path);
+  }
+}
+
+HBgmPlayer::~HBgmPlayer() {
+  Stop();
+  if (cd_.IsOpen()) cd_.Close();
+  fader_.SetTarget(nullptr);
+}
+
+void HBgmPlayer::Hold() {
+  if (g_system) g_system->HoldScript();
+}
+
+void HBgmPlayer::Release() {
+  if (g_system) g_system->ReleaseScript();
+}
+
+int HBgmPlayer::TrackNumber(const std::string& name) {
+  if (name.size() <= 1 || name.size() > 4) {
+    platform::ErrorLog::Out(kTrackNumberError);
+    return 0;
+  }
+  int track = 0;
+  for (size_t i = 1; i < name.size(); ++i) track = track * 10 + (name[i] - '0');
+  return track;
+}
+
+void HBgmPlayer::Open(const std::string& name) {
+  pending_name_ = name;
+  if (!name.empty() && name[0] == ':') {
+    if (!cd_.IsOpen()) cd_.Open(g_system ? g_system->cd_drive : std::string());
+    cd_track_ = TrackNumber(name);
+    pending_kind_ = kCdTrack;
+    return;
+  }
+  const std::string ext = GetLowerExtension(name);
+  if (ext == "mid") {
+    if (midi_.IsPlay()) midi_.Stop();
+    midi_.Open(name);
+    pending_kind_ = kMidi;
+  } else if (ext == "wav" || ext == "ogg" || ext == "mp3") {
+    pending_->Open(CDataFile::MakeFullName(name));
+    pending_kind_ = kStreamed;
+  }
+  // Any other extension opens nothing and leaves the pending kind as it was.
+}
+
+void HBgmPlayer::Play(bool looped) {
+  if (!enabled_) return;
+  if (pending_kind_ != kNone) {
+    Stop();
+    std::swap(current_, pending_);
+    std::swap(current_kind_, pending_kind_);
+    std::swap(current_name_, pending_name_);
+    pending_kind_ = kNone;
+    pending_name_.clear();
+  }
+  // Each piece starts at full volume: a fade that still runs on the piece
+  // played again ends here, as nothing would stop it later.
+  switch (current_kind_) {
+    case kMidi:
+      mixer_fader_.Stop(platform::kLineSynth);
+      midi_.SetLoopMode(looped);
+      midi_.Play();
+      break;
+    case kStreamed:
+      fader_.SetTarget(current_.get());
+      fader_.Stop();
+      current_->SetLoopMode(looped);
+      current_->Play();
+      break;
+    case kCdTrack:
+      mixer_fader_.Stop(platform::kLineCd);
+      if (cd_.IsOpen()) {
+        cd_.SetLoopMode(looped);
+        cd_.Play(cd_track_);
+      }
+      break;
+    default:
+      break;
+  }
+  if (cd_.IsOpen() && current_kind_ != kCdTrack) cd_.Close();
+  clock_.Reset();
+  looped_playing_ = looped;
+  fading_ = false;
+}
+
+void HBgmPlayer::Stop() {
+  switch (current_kind_) {
+    case kStreamed:
+      current_->Stop();
+      fader_.Stop();
+      break;
+    case kMidi:
+      midi_.Stop();
+      mixer_fader_.Stop(platform::kLineSynth);
+      break;
+    case kCdTrack:
+      if (cd_.IsPlay()) cd_.Stop();
+      mixer_fader_.Stop(platform::kLineCd);
+      break;
+    default:
+      break;
+  }
+  fading_ = false;
+  looped_playing_ = false;
+}
+
+void HBgmPlayer::FadeOut(int32_t ms) {
+  if (ms < 0) ms = fade_out_ms_;
+  switch (current_kind_) {
+    case kCdTrack:
+      mixer_fader_.FadeOut(platform::kLineCd, ms);
+      break;
+    case kStreamed:
+      fader_.FadeOut(ms);
+      break;
+    case kMidi:
+      mixer_fader_.FadeOut(platform::kLineSynth, ms);
+      break;
+    default:
+      break;
+  }
+  fading_ = true;
+}
+
+bool HBgmPlayer::IsFading() const {
+  switch (current_kind_) {
+    case kCdTrack:
+      return mixer_fader_.IsFading(platform::kLineCd);
+    case kStreamed:
+      return fader_.IsFading();
+    case kMidi:
+      return mixer_fader_.IsFading(platform::kLineSynth);
+    default:
+      return false;
+  }
+}
+
+bool HBgmPlayer::IsPlaying() {
+  switch (current_kind_) {
+    case kCdTrack:
+      return cd_.IsPlay();
+    case kStreamed:
+      return current_->IsPlay();
+    case kMidi:
+      return midi_.IsPlay();
+    default:
+      return false;
+  }
+}
+
+void HBgmPlayer::WaitUntil(int32_t ms) {
+  Hold();
+  waiting_until_ = true;
+  wait_until_ms_ = ms;
+}
+
+void HBgmPlayer::WaitWhilePlaying(int32_t ms) {
+  Hold();
+  if (IsPlaying()) {
+    // Ends by the clock alone, also when the music stops earlier.
+    waiting_until_ = true;
+    wait_until_ms_ = ms;
+  } else {
+    wait_for_stop_ = true;
+  }
+}
+
+void HBgmPlayer::Update() {
+  if (fading_ && !IsFading()) {
+    Stop();
+    fading_ = false;
+  }
+  if (wait_for_stop_ && !IsPlaying()) {
+    wait_for_stop_ = false;
+    Release();
+  }
+  if (waiting_until_ &&
+      (wait_until_ms_ <= 0 || static_cast<int64_t>(clock_.Get()) > wait_until_ms_)) {
+    waiting_until_ = false;
+    wait_until_ms_ = 0;
+    Release();
+  }
+}
+
+void HBgmPlayer::RememberState() {
+  saved_current_name_ = current_name_;
+  saved_pending_name_ = pending_name_;
+  saved_fade_out_ms_ = fade_out_ms_;
+  saved_playing_ = looped_playing_ && !fading_ ? 1 : 0;
+  saved_enabled_ = enabled_ ? 1 : 0;
+}
+
+bool HBgmPlayer::WriteState(platform::ByteStream& out) const {
+  return WriteStringRecord(saved_current_name_, out) &&
+         WriteStringRecord(saved_pending_name_, out) && WriteInt32(saved_fade_out_ms_, out) &&
+         WriteInt32(saved_playing_, out) && WriteInt32(saved_enabled_, out);
+}
+
+void HBgmPlayer::Clear() {
+  Stop();
+  fader_.Stop();
+  mixer_fader_.Stop(platform::kLineSynth);
+  mixer_fader_.Stop(platform::kLineCd);
+  wait_for_stop_ = false;
+  waiting_until_ = false;
+  wait_until_ms_ = 0;
+  current_->Close();
+  pending_->Close();
+  midi_.Stop();
+  midi_.Close();
+  if (cd_.IsOpen()) cd_.Close();
+  cd_track_ = 1;
+  current_kind_ = kNone;
+  pending_kind_ = kNone;
+  current_name_.clear();
+  pending_name_.clear();
+  enabled_ = true;
+  fade_out_ms_ = kDefaultFadeOutMs;
+  saved_current_name_.clear();
+  saved_pending_name_.clear();
+  saved_fade_out_ms_ = kDefaultFadeOutMs;
+  saved_playing_ = 0;
+  saved_enabled_ = 1;
+}
+
+bool HBgmPlayer::ReadState(platform::ByteStream& in) {
+  std::string current, pending;
+  int32_t fade = 0, playing = 0, enabled = 0;
+  if (!ReadStringRecord(current, in) || !ReadStringRecord(pending, in) ||
+      !ReadInt32(fade, in) || !ReadInt32(playing, in) || !ReadInt32(enabled, in)) {
+    Clear();
+    return false;
+  }
+  saved_current_name_ = std::move(current);
+  saved_pending_name_ = std::move(pending);
+  saved_fade_out_ms_ = fade;
+  saved_playing_ = playing;
+  saved_enabled_ = enabled;
+
+  // The waits end without releasing the script: the busy count comes back
+  // with the engine's own save block.
+  Stop();
+  wait_for_stop_ = false;
+  waiting_until_ = false;
+  wait_until_ms_ = 0;
+  // Nothing of the live session may carry over into the loaded game: the
+  // pending piece goes, and so does the current one when none was saved.
+  if (pending_kind_ == kStreamed) pending_->Close();
+  pending_kind_ = kNone;
+  pending_name_.clear();
+  if (saved_current_name_.empty()) {
+    if (current_kind_ == kStreamed) current_->Close();
+    current_kind_ = kNone;
+    current_name_.clear();
+  }
+
+  fade_out_ms_ = saved_fade_out_ms_;
+  enabled_ = saved_enabled_ == 1;
+  if (!saved_current_name_.empty()) Open(saved_current_name_);
+  if (saved_playing_ == 1) {
+    Play(true);
+  } else {
+    Stop();
+  }
+  if (!saved_pending_name_.empty()) Open(saved_pending_name_);
+  return true;
+}
+
+}  // namespace hestrel
