@@ -1,6 +1,7 @@
 #include "core/game_system.h"
 
 #include "core/ini_file.h"
+#include "core/bgm_player.h"
 #include "core/input_state.h"
 #include "core/voice_player.h"
 #include "datafile/datafile.h"
@@ -21,6 +22,7 @@ namespace hestrel {
 HGameSystem* g_system = nullptr;
 platform::CDIBPlane32* g_screen_surface = nullptr;
 HInputState* g_input = nullptr;
+HBgmPlayer* g_bgm = nullptr;
 HVoicePlayer* g_voice = nullptr;
 
 namespace {
@@ -60,6 +62,8 @@ HGameSystem::~HGameSystem() {
   if (owns_services_) {
     delete g_input;
     g_input = nullptr;
+    delete g_bgm;
+    g_bgm = nullptr;
     delete g_voice;
     g_voice = nullptr;
   }
@@ -223,6 +227,8 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   // The engine-wide services, in their order.
   delete g_input;
   g_input = new HInputState();
+  delete g_bgm;
+  g_bgm = new HBgmPlayer();
   delete g_voice;
   g_voice = new HVoicePlayer();
   owns_services_ = true;
@@ -288,6 +294,7 @@ bool HGameSystem::IsActive() {
 bool HGameSystem::Update() {
   if (screen) g_screen_surface = screen->GetSecondary();
   // The sound players end their fades and waits before input is polled.
+  if (g_bgm) g_bgm->Update();
   if (g_voice) g_voice->Update();
   const bool escHeld = g_input && g_input->Poll();
   if (escHeld || quit_flag) return false;
@@ -320,6 +327,8 @@ void HGameSystem::Shutdown() {
   // The services, in their order of deletion.
   delete g_input;
   g_input = nullptr;
+  delete g_bgm;
+  g_bgm = nullptr;
   delete g_voice;
   g_voice = nullptr;
   owns_services_ = false;

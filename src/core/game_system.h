@@ -23,6 +23,7 @@ class CDIBPlane32;
 }  // namespace platform
 
 class HInputState;
+class HBgmPlayer;
 class HVoicePlayer;
 
 class HGameSystem {
@@ -141,6 +142,7 @@ extern HGameSystem* g_system;
 extern platform::CDIBPlane32* g_screen_surface;
 // Engine-wide services, created by HGameSystem::Init and deleted by Shutdown.
 extern HInputState* g_input;
+extern HBgmPlayer* g_bgm;
 extern HVoicePlayer* g_voice;
 
 }  // namespace hestrel

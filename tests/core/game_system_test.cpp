@@ -127,6 +127,7 @@ TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
   game.Init(&screen, nullptr, nullptr, nullptr);
   EXPECT_NE(g_input, nullptr);
   EXPECT_NE(g_voice, nullptr);
+  EXPECT_NE(g_bgm, nullptr);
   // A voice wait of 0 ms holds the script until the next update.
   g_voice->WaitUntil(0);
   EXPECT_EQ(game.ScriptWaitCounter, 1);
@@ -135,6 +136,7 @@ TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
   game.Shutdown();
   EXPECT_EQ(g_input, nullptr);
   EXPECT_EQ(g_voice, nullptr);
+  EXPECT_EQ(g_bgm, nullptr);
   g_system = nullptr;
 }
 
