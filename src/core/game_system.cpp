@@ -3,6 +3,7 @@
 #include "core/ini_file.h"
 #include "core/bgm_player.h"
 #include "core/input_state.h"
+#include "core/sound_effects.h"
 #include "core/voice_player.h"
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
@@ -24,6 +25,7 @@ platform::CDIBPlane32* g_screen_surface = nullptr;
 HInputState* g_input = nullptr;
 HBgmPlayer* g_bgm = nullptr;
 HVoicePlayer* g_voice = nullptr;
+HSoundEffects* g_effects = nullptr;
 
 namespace {
 
@@ -66,6 +68,8 @@ HGameSystem::~HGameSystem() {
     g_bgm = nullptr;
     delete g_voice;
     g_voice = nullptr;
+    delete g_effects;
+    g_effects = nullptr;
   }
 }
 
@@ -231,6 +235,8 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   g_bgm = new HBgmPlayer();
   delete g_voice;
   g_voice = new HVoicePlayer();
+  delete g_effects;
+  g_effects = new HSoundEffects();
   owns_services_ = true;
 
   static const char* const kHelpExtensions[] = {"HLP", "HTML", "HTM", "TXT"};
@@ -296,6 +302,7 @@ bool HGameSystem::Update() {
   // The sound players end their fades and waits before input is polled.
   if (g_bgm) g_bgm->Update();
   if (g_voice) g_voice->Update();
+  if (g_effects) g_effects->Update();
   const bool escHeld = g_input && g_input->Poll();
   if (escHeld || quit_flag) return false;
   restarted = false;
@@ -331,6 +338,8 @@ void HGameSystem::Shutdown() {
   g_bgm = nullptr;
   delete g_voice;
   g_voice = nullptr;
+  delete g_effects;
+  g_effects = nullptr;
   owns_services_ = false;
   command_signatures.Clear();
   frame_rate.Teardown();

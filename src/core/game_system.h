@@ -25,6 +25,7 @@ class CDIBPlane32;
 class HInputState;
 class HBgmPlayer;
 class HVoicePlayer;
+class HSoundEffects;
 
 class HGameSystem {
  public:
@@ -144,5 +145,6 @@ extern platform::CDIBPlane32* g_screen_surface;
 extern HInputState* g_input;
 extern HBgmPlayer* g_bgm;
 extern HVoicePlayer* g_voice;
+extern HSoundEffects* g_effects;
 
 }  // namespace hestrel

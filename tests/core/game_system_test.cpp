@@ -128,6 +128,7 @@ TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
   EXPECT_NE(g_input, nullptr);
   EXPECT_NE(g_voice, nullptr);
   EXPECT_NE(g_bgm, nullptr);
+  EXPECT_NE(g_effects, nullptr);
   // A voice wait of 0 ms holds the script until the next update.
   g_voice->WaitUntil(0);
   EXPECT_EQ(game.ScriptWaitCounter, 1);
@@ -137,6 +138,7 @@ TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
   EXPECT_EQ(g_input, nullptr);
   EXPECT_EQ(g_voice, nullptr);
   EXPECT_EQ(g_bgm, nullptr);
+  EXPECT_EQ(g_effects, nullptr);
   g_system = nullptr;
 }
 
