@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/pausable_sound.h"
+#include "core/save_record.h"
 #include "platform/bytestream.h"
 #include "platform/cdda.h"
 #include "platform/midi.h"
@@ -111,11 +112,7 @@ class HBgmPlayer {
   // that ends at the next update, not "no wait".
   bool waiting_until_ = false;
   int32_t wait_until_ms_ = 0;
-  std::string saved_current_name_;
-  std::string saved_pending_name_;
-  int32_t saved_fade_out_ms_ = kDefaultFadeOutMs;
-  int32_t saved_playing_ = 0;
-  int32_t saved_enabled_ = 1;
+  ChannelRecord saved_;
 };
 
 }  // namespace hestrel

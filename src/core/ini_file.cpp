@@ -7,6 +7,16 @@
 #include "script/num_convert.h"
 
 namespace hestrel {
+namespace {
+
+// A line holds the key when it has "=" and the text before its first "=" is
+// the whole key; then eq is the place of that "=".
+bool LineHasKey(const std::string& line, const std::string& key, size_t& eq) {
+  eq = line.find('=');
+  return eq != std::string::npos && eq == key.size() && line.compare(0, eq, key) == 0;
+}
+
+}  // namespace
 
 bool HIniFile::Load(const std::string& path, Lines& lines) {
   if (path.empty()) {
@@ -37,9 +47,9 @@ bool HIniFile::Save(const std::string& path, const Lines& lines) {
 }
 
 int HIniFile::FindKey(const Lines& lines, const std::string& key, std::string& value) {
+  size_t eq = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t eq = lines[i].find('=');
-    if (eq == std::string::npos || lines[i].compare(0, eq, key) != 0 || eq != key.size()) continue;
+    if (!LineHasKey(lines[i], key, eq)) continue;
     value = lines[i].substr(eq + 1);
     return static_cast<int>(i);
   }
@@ -95,9 +105,9 @@ void HIniFile::RemoveKey(const std::string& path, const std::string& key) {
   Lines lines;
   if (!Load(path, lines)) return;
   Lines kept;
-  std::string value;
+  size_t eq = 0;
   for (const std::string& line : lines) {
-    if (FindKey(Lines{line}, key, value) < 0) kept.push_back(line);
+    if (!LineHasKey(line, key, eq)) kept.push_back(line);
   }
   Save(path, kept);
 }

@@ -3,8 +3,6 @@
 #include <cstring>
 
 namespace hestrel {
-namespace {
-
 bool WriteInt32(int32_t value, platform::ByteStream& out) {
   const uint32_t v = static_cast<uint32_t>(value);
   const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
@@ -19,8 +17,6 @@ bool ReadInt32(int32_t& value, platform::ByteStream& in) {
                                (uint32_t(b[3]) << 24));
   return true;
 }
-
-}  // namespace
 
 bool WriteStringRecord(const std::string& s, platform::ByteStream& out) {
   // The length counts the bytes up to the first NUL plus the terminator, so
@@ -72,6 +68,21 @@ bool ReadIntVectorRecord(std::vector<int32_t>& v, platform::ByteStream& in) {
     values.push_back(x);
   }
   v = std::move(values);
+  return true;
+}
+
+bool ChannelRecord::Write(platform::ByteStream& out) const {
+  return WriteStringRecord(current, out) && WriteStringRecord(pending, out) &&
+         WriteInt32(fade_out_ms, out) && WriteInt32(playing, out) && WriteInt32(enabled, out);
+}
+
+bool ChannelRecord::Read(platform::ByteStream& in) {
+  ChannelRecord r;
+  if (!ReadStringRecord(r.current, in) || !ReadStringRecord(r.pending, in) ||
+      !ReadInt32(r.fade_out_ms, in) || !ReadInt32(r.playing, in) || !ReadInt32(r.enabled, in)) {
+    return false;
+  }
+  *this = std::move(r);
   return true;
 }
 

@@ -23,4 +23,23 @@ bool WriteIntVectorRecord(const std::vector<int32_t>& v, platform::ByteStream& o
 bool ReadStringRecord(std::string& s, platform::ByteStream& in);
 bool ReadIntVectorRecord(std::vector<int32_t>& v, platform::ByteStream& in);
 
+// One int32, little-endian.
+bool WriteInt32(int32_t value, platform::ByteStream& out);
+bool ReadInt32(int32_t& value, platform::ByteStream& in);
+
+// The save record of the music and the voice channel: the current and the
+// pending piece's names, the fade-out time, whether a looped piece plays and
+// whether the channel is on.
+struct ChannelRecord {
+  std::string current;
+  std::string pending;
+  int32_t fade_out_ms = 2000;
+  int32_t playing = 0;
+  int32_t enabled = 1;
+
+  bool Write(platform::ByteStream& out) const;
+  // All fields or none: on failure the record is left as it was.
+  bool Read(platform::ByteStream& in);
+};
+
 }  // namespace hestrel

@@ -14,21 +14,6 @@ namespace hestrel {
 
 namespace {
 
-bool WriteInt32(int32_t v, platform::ByteStream& out) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-  return out.Write(b, 4) == 4;
-}
-
-bool ReadInt32(int32_t& v, platform::ByteStream& in) {
-  uint8_t b[4];
-  if (in.Read(b, 4) != 4) return false;
-  v = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                           uint32_t{b[3]} << 24);
-  return true;
-}
-
 // A definition value truncated to an integer.
 int32_t ToInt(FixedPoint v) { return static_cast<int32_t>(v / kFixedOne); }
 

@@ -7,25 +7,6 @@
 
 namespace hestrel {
 
-namespace {
-
-bool WriteInt32(int32_t v, platform::ByteStream& out) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-  return out.Write(b, 4) == 4;
-}
-
-bool ReadInt32(int32_t& v, platform::ByteStream& in) {
-  uint8_t b[4];
-  if (in.Read(b, 4) != 4) return false;
-  v = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                           uint32_t{b[3]} << 24);
-  return true;
-}
-
-}  // namespace
-
 HVoicePlayer::HVoicePlayer()
     : current_(std::make_unique<platform::CSound>()),
       pending_(std::make_unique<platform::CSound>()) {
@@ -120,17 +101,12 @@ void HVoicePlayer::Update() {
 }
 
 void HVoicePlayer::RememberState() {
-  saved_current_name_ = current_name_;
-  saved_pending_name_ = pending_name_;
-  saved_fade_out_ms_ = fade_out_ms_;
-  saved_playing_ = looped_playing_ && !fading_ ? 1 : 0;
-  saved_enabled_ = enabled_ ? 1 : 0;
+  saved_ = {current_name_, pending_name_, fade_out_ms_, looped_playing_ && !fading_ ? 1 : 0,
+            enabled_ ? 1 : 0};
 }
 
 bool HVoicePlayer::WriteState(platform::ByteStream& out) const {
-  return WriteStringRecord(saved_current_name_, out) &&
-         WriteStringRecord(saved_pending_name_, out) && WriteInt32(saved_fade_out_ms_, out) &&
-         WriteInt32(saved_playing_, out) && WriteInt32(saved_enabled_, out);
+  return saved_.Write(out);
 }
 
 void HVoicePlayer::Clear() {
@@ -146,26 +122,16 @@ void HVoicePlayer::Clear() {
   pending_opened_ = false;
   enabled_ = true;
   fade_out_ms_ = kDefaultFadeOutMs;
-  saved_current_name_.clear();
-  saved_pending_name_.clear();
-  saved_fade_out_ms_ = kDefaultFadeOutMs;
-  saved_playing_ = 0;
-  saved_enabled_ = 1;
+  saved_ = ChannelRecord();
 }
 
 bool HVoicePlayer::ReadState(platform::ByteStream& in) {
-  std::string current, pending;
-  int32_t fade = 0, playing = 0, enabled = 0;
-  if (!ReadStringRecord(current, in) || !ReadStringRecord(pending, in) ||
-      !ReadInt32(fade, in) || !ReadInt32(playing, in) || !ReadInt32(enabled, in)) {
+  ChannelRecord record;
+  if (!record.Read(in)) {
     Clear();
     return false;
   }
-  saved_current_name_ = std::move(current);
-  saved_pending_name_ = std::move(pending);
-  saved_fade_out_ms_ = fade;
-  saved_playing_ = playing;
-  saved_enabled_ = enabled;
+  saved_ = std::move(record);
 
   // The waits end without releasing the script: the busy count comes back
   // with the engine's own save block.
@@ -178,20 +144,20 @@ bool HVoicePlayer::ReadState(platform::ByteStream& in) {
   pending_->Release();
   pending_name_.clear();
   pending_opened_ = false;
-  if (saved_current_name_.empty()) {
+  if (saved_.current.empty()) {
     current_->Release();
     current_name_.clear();
   }
 
-  fade_out_ms_ = saved_fade_out_ms_;
-  enabled_ = saved_enabled_ == 1;
-  if (!saved_current_name_.empty()) Open(saved_current_name_);
-  if (saved_playing_ == 1) {
+  fade_out_ms_ = saved_.fade_out_ms;
+  enabled_ = saved_.enabled == 1;
+  if (!saved_.current.empty()) Open(saved_.current);
+  if (saved_.playing == 1) {
     Play(true);
   } else {
     Stop();
   }
-  if (!saved_pending_name_.empty()) Open(saved_pending_name_);
+  if (!saved_.pending.empty()) Open(saved_.pending);
   return true;
 }
 

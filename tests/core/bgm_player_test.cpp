@@ -9,6 +9,7 @@
 
 #include "core/game_system.h"
 #include "core/texts.h"
+#include "core/player_rig.h"
 #include "platform/audio_rig.h"
 #include "platform/errlog.h"
 
@@ -27,63 +28,27 @@ constexpr float kLevel = 0.5f;
 // A headless platform with a game folder holding a.wav (1000 ms), b.ogg
 // (400 ms), m.mid and n.mid (1000 ms each) and the ripped CD track 5
 // (1000 ms), and an engine object whose busy count the waits hold.
-class BgmPlayerTest : public ::testing::Test {
+class BgmPlayerTest : public player_test::PlayerTest {
  protected:
   void SetUp() override {
-    rig_ = std::make_unique<AudioRig>();
+    PlayerTest::SetUp();
     rig_->Write("a.wav", DcWav(44100, 1000));
     rig_->Write("b.ogg", OggVorbis(44100, 1, std::vector<int16_t>(17640, 8000)));
     rig_->Write("m.mid", OneNoteSmf(960));
     rig_->Write("n.mid", OneNoteSmf(960));
     rig_->Write("CDDA/Track05.wav", DcWav(44100, 1000));
-    saved_system_ = g_system;
-    game_ = std::make_unique<HGameSystem>();
-    g_system = game_.get();
     platform::ErrorLog::Clear();
-  }
-  void TearDown() override {
-    g_system = saved_system_;
-    game_.reset();
-    rig_.reset();
   }
   // One 16 ms frame followed by the music's update.
   void Frame(HBgmPlayer& m) {
     rig_->Run(16);
     m.Update();
   }
-  int32_t Busy() const { return game_->ScriptWaitCounter; }
-  // The loudest sample mixed over the next ms.
-  float PeakOver(uint64_t ms, uint64_t skip = 50) {
-    rig_->audio.SetCapture(true);
-    const uint64_t t = rig_->clock.NowMs();
-    rig_->Run(ms);
-    return rig_->audio.Peak(t + skip, t + ms);
-  }
 
-  std::unique_ptr<AudioRig> rig_;
-  std::unique_ptr<HGameSystem> game_;
-  HGameSystem* saved_system_ = nullptr;
 };
 
-// The record: two string records (int32 length counting the NUL, the bytes,
-// the NUL), then fade-out time, playing and enabled as int32, little-endian.
-Bytes Record(const std::string& current, const std::string& pending, int32_t fade,
-             int32_t playing, int32_t enabled) {
-  Bytes b;
-  auto put32 = [&b](int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
-  };
-  for (const std::string* s : {&current, &pending}) {
-    put32(static_cast<int32_t>(s->size() + 1));
-    b.insert(b.end(), s->begin(), s->end());
-    b.push_back(0);
-  }
-  put32(fade);
-  put32(playing);
-  put32(enabled);
-  return b;
-}
+// The channel's record, built by hand.
+constexpr auto& Record = player_test::ChannelRecordBytes;
 
 TEST_F(BgmPlayerTest, OpeningTheNextPieceLeavesThePlayingOneUntilPlay) {
   HBgmPlayer m;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_system.h"
+#include "core/player_rig.h"
 #include "platform/audio_rig.h"
 
 namespace hestrel {
@@ -55,20 +56,12 @@ Bytes Record(int32_t enabled, const std::string& name, const std::vector<int32_t
 
 // A headless platform with effects in the folder se\ of the game folder
 // (long.wav 1000 ms, short.wav 200 ms) and an engine object.
-class SoundEffectsTest : public ::testing::Test {
+class SoundEffectsTest : public player_test::PlayerTest {
  protected:
   void SetUp() override {
-    rig_ = std::make_unique<AudioRig>();
+    PlayerTest::SetUp();
     rig_->Write("se/long.wav", DcWav(44100, 1000));
     rig_->Write("se/short.wav", DcWav(44100, 200));
-    saved_system_ = g_system;
-    game_ = std::make_unique<HGameSystem>();
-    g_system = game_.get();
-  }
-  void TearDown() override {
-    g_system = saved_system_;
-    game_.reset();
-    rig_.reset();
   }
   // Writes se\test.hse and loads it.
   void LoadTable(HSoundEffects& t, const std::vector<std::string>& lines) {
@@ -89,16 +82,8 @@ class SoundEffectsTest : public ::testing::Test {
     }
     return frames;
   }
-  float PeakOver(uint64_t ms) {
-    rig_->audio.SetCapture(true);
-    const uint64_t t = rig_->clock.NowMs();
-    rig_->Run(ms);
-    return rig_->audio.Peak(t + 30, t + ms);
-  }
+  float PeakOver(uint64_t ms) { return PlayerTest::PeakOver(ms, 30); }
 
-  std::unique_ptr<AudioRig> rig_;
-  std::unique_ptr<HGameSystem> game_;
-  HGameSystem* saved_system_ = nullptr;
 };
 
 // ---- Reading definitions ----
