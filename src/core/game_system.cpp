@@ -5,10 +5,12 @@
 #include "core/input_state.h"
 #include "core/sound_effects.h"
 #include "core/voice_player.h"
+#include "layers/layer_manager.h"
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
 #include "core/texts.h"
 #include "platform/errlog.h"
+#include "script/interpreter.h"
 #include "script/script_file.h"
 #include "platform/asset.h"
 #include "platform/fs.h"
@@ -61,16 +63,23 @@ HGameSystem::HGameSystem() {
 
 HGameSystem::~HGameSystem() {
   // A run that ended without Shutdown still frees the services it made.
-  if (owns_services_) {
-    delete g_input;
-    g_input = nullptr;
-    delete g_bgm;
-    g_bgm = nullptr;
-    delete g_voice;
-    g_voice = nullptr;
-    delete g_effects;
-    g_effects = nullptr;
-  }
+  if (owns_services_) DeleteServices();
+}
+
+void HGameSystem::DeleteServices() {
+  delete g_layers;
+  g_layers = nullptr;
+  delete g_input;
+  g_input = nullptr;
+  delete g_bgm;
+  g_bgm = nullptr;
+  delete g_voice;
+  g_voice = nullptr;
+  delete g_effects;
+  g_effects = nullptr;
+  delete g_script;
+  g_script = nullptr;
+  owns_services_ = false;
 }
 
 void HGameSystem::SetDefaults() {
@@ -132,6 +141,7 @@ void HGameSystem::Startup() {
   });
 
   LoadGameDefinition();
+  menu.Load(menu_definition);
 
   // The reader plug-in is recorded when present but never loaded: no native
   // code from a game folder runs, and Ogg is decoded by the player itself.
@@ -141,6 +151,7 @@ void HGameSystem::Startup() {
   settings_path = GetWritablePath(name_with_dot + "INI");
   // The player's mixer settings are kept beside the settings file.
   platform::CAudioMixer::SetStateFile(GetWritablePath(name_with_dot + "MIX"));
+  if (menu.HasSkipItem()) passed_path = GetWritablePath(name_with_dot + "SPL");
 
   frame_rate.Init();
 }
@@ -229,20 +240,25 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   random.Seed(platform::Clock().TickCount());
 
   // The engine-wide services, in their order.
-  delete g_input;
+  DeleteServices();
+  g_layers = new HLayerManager();
   g_input = new HInputState();
-  delete g_bgm;
   g_bgm = new HBgmPlayer();
-  delete g_voice;
   g_voice = new HVoicePlayer();
-  delete g_effects;
   g_effects = new HSoundEffects();
+  g_script = new ScriptInterpreter();
   owns_services_ = true;
 
+  BuildCommandSignatureTable();
+  g_script->SubLoad(start_script);
+
+  // A help file of the Windows help viewer cannot be shown here, so the
+  // search goes on to the kinds the desktop can open; the kinds keep their
+  // numbers.
   static const char* const kHelpExtensions[] = {"HLP", "HTML", "HTM", "TXT"};
   help_kind = kHelpNone;
   help_path.clear();
-  for (int kind = 0; kind < 4; ++kind) {
+  for (int kind = kHelpHtml; kind < 4; ++kind) {
     const std::string path = program_folder + name_with_dot + kHelpExtensions[kind];
     if (platform::fs::Exists(path)) {
       help_path = path;
@@ -252,7 +268,8 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   }
 
   ReadSettings();
-  BuildCommandSignatureTable();
+  UpdateMenuChecks(true);
+  EnableHelpMenuItems(help_kind != kHelpNone, !home_page.empty());
 }
 
 void HGameSystem::ReadSettings() {
@@ -292,7 +309,7 @@ void HGameSystem::WriteSettings() {
 }
 
 bool HGameSystem::IsActive() {
-  const bool canDraw = !(screen && screen->IsMenuBarWanted());
+  const bool canDraw = (!g_layers || g_layers->CanDraw()) && !(screen && screen->IsMenuBarWanted());
   if (canDraw) frame_rate.Sample();
   return canDraw;
 }
@@ -305,42 +322,77 @@ bool HGameSystem::Update() {
   if (g_effects) g_effects->Update();
   const bool escHeld = g_input && g_input->Poll();
   if (escHeld || quit_flag) return false;
+
+  const bool decide = g_input && g_input->IsDecidePushed();
+  const bool cancel = g_input && g_input->IsCancelPushed();
+  // The script switch armed by @CIT is taken at a decide or cancel press
+  // while the scene is idle; the script does not step in that frame.
+  if (pending_switch != 0 && (!g_layers || g_layers->GetSceneState() == 0) && (decide || cancel)) {
+    if (g_script) g_script->ReplaceFile(pending_script);
+    restarted = true;
+    if (g_layers) g_layers->UnloadAll();
+    if (g_bgm) g_bgm->Stop();
+    if (g_voice) g_voice->Stop();
+    if (g_effects) g_effects->StopAll();
+    if (ScriptWaitCounter != 0) ReleaseScript();
+    pending_switch = 0;
+    return true;
+  }
   restarted = false;
-  pending_menu_command = 0;
-  return true;
+  if (fast_forward && decide) fast_forward = false;
+  if (skipping_now && decide) {
+    skip_read_text = false;
+    skipping_now = false;
+  }
+
+  // A menu command given while the block game runs is dropped.
+  if (BlockGameMode == 0) {
+    switch (pending_menu_command) {
+      case kMenuHide:
+        if (g_layers) g_layers->HideLayersUntilClick();
+        break;
+      default:  // the save and load menus and slots come with the save slots
+        break;
+    }
+  }
+  pending_menu_command = kMenuNone;
+  UpdateMenuChecks(false);
+
+  if (BlockGameMode > 0) return true;
+  return g_script ? g_script->Step() : true;
 }
 
 void HGameSystem::Draw() {
+  if (g_layers) g_layers->Draw();
   if (screen) screen->Present(nullptr);
   frame_rate.WaitFrame();
 }
 
 bool HGameSystem::Idle() {
   const bool result = Update();
+  if (g_layers) g_layers->RefreshIdle();
   if (screen) screen->Present(nullptr);
   frame_rate.WaitFrame();
   return result;
 }
 
-void HGameSystem::HoldScript() { ++ScriptWaitCounter; }
+void HGameSystem::HoldScript() {
+  ++ScriptWaitCounter;
+  if (g_script) g_script->Wait().running = 0;
+}
 
 void HGameSystem::ReleaseScript() {
   --ScriptWaitCounter;
-  if (ScriptWaitCounter <= 0) ScriptWaitCounter = 0;
+  if (ScriptWaitCounter <= 0) {
+    ScriptWaitCounter = 0;
+    if (g_script) g_script->Wait().running = 1;
+  }
 }
 
 void HGameSystem::Shutdown() {
   WriteSettings();
   // The services, in their order of deletion.
-  delete g_input;
-  g_input = nullptr;
-  delete g_bgm;
-  g_bgm = nullptr;
-  delete g_voice;
-  g_voice = nullptr;
-  delete g_effects;
-  g_effects = nullptr;
-  owns_services_ = false;
+  DeleteServices();
   command_signatures.Clear();
   frame_rate.Teardown();
 }

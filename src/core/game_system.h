@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/frame_rate_control.h"
+#include "core/menu_bar.h"
 #include "platform/app.h"
 #include "platform/random.h"
 #include "script/command_table.h"
@@ -75,9 +76,34 @@ class HGameSystem {
   void ReadSettings();
   void WriteSettings();
 
-  // Menu requests.
-  void ToggleScreenMode() { requested_full_screen = !requested_full_screen; }
+  // Menu commands: the window menu, the script's menu functions and the
+  // message window reach the engine through these. The pending menu command
+  // is carried out by the next Update.
+  enum PendingMenuCommand { kMenuNone = 0, kMenuLoad = 1, kMenuSave = 2, kMenuHide = 3,
+                            kMenuQuickLoad = 4, kMenuQuickSave = 5 };
+  void RequestLoadMenu() { pending_menu_command = kMenuLoad; }
+  void RequestSaveMenu() { pending_menu_command = kMenuSave; }
+  void RequestHideWindows() { pending_menu_command = kMenuHide; }
+  void RequestQuickLoad() { pending_menu_command = kMenuQuickLoad; }
+  void RequestQuickSave() { pending_menu_command = kMenuQuickSave; }
+  // The other mode than the one in force.
+  void ToggleScreenMode() { requested_full_screen = !current_full_screen; }
+  // Ends the program at the next Update, without a question.
   void RequestQuit() { quit_flag = true; }
+  void TogglePassedSkip();
+  void RequestFastForward() { fast_forward = true; }
+  void RequestRewind() { rewind_request = true; }
+  void RequestMessageSkip() { message_skip_request = true; }
+  // The check mark of the skip-read-text item follows skip_read_text: set
+  // when forced or when it differs from the mark shown.
+  void UpdateMenuChecks(bool forced);
+  // Greys the help item without a help file and the home-page item without
+  // an address that may be opened.
+  void EnableHelpMenuItems(bool helpFound, bool homePageSet);
+  void OpenHelp();
+  void OpenHomepage();
+  // The system-version box of the help menu.
+  void ShowSystemVersion();
 
   // Fields, in the engine's order (strings are Shift-JIS).
   int32_t BlockGameMode = 0;
@@ -132,8 +158,13 @@ class HGameSystem {
   std::vector<std::string> image_font_files;
   bool restarted = false;
   CommandSignatureTable command_signatures;
+  HMenuBar menu;
 
  private:
+  // Deletes the engine-wide services in their order and clears their
+  // pointers.
+  void DeleteServices();
+
   bool owns_services_ = false;
 };
 

@@ -38,6 +38,10 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kRedefinedAfter", kRedefinedAfter, ") を宣言した."},
       {"kUnknownGridCharacter", kUnknownGridCharacter, "に定義されていない配列文字があった."},
       {"kTrackNumberError", kTrackNumberError, "トラック番号の指定に誤りがある"},
+      {"kBreakpointText", kBreakpointText, "ブレイクポイント"},
+      {"kNoMessageLayer", kNoMessageLayer, "文字を表示できるレイヤーが無いのに文字を表示しようとしている."},
+      {"kNoButtonLayer", kNoButtonLayer, "ボタン・レイヤーが無いのにボタン入力をしようとしている."},
+      {"kSubCloseTooMany", kSubCloseTooMany, "SubLoad()の回数を超えて、SubClose()を呼んだ."},
   };
   return texts;
 }

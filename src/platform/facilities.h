@@ -55,17 +55,36 @@ class IWindow {
   virtual void Raise() = 0;
 };
 
-// The window's menu bar. Texts are Shift-JIS with "&" mnemonics.
+// The window's menu bar: top-level entries (pop-up menus or plain commands)
+// and the items of the pop-ups (commands or separators). Texts are Shift-JIS;
+// "&X" marks X as the mnemonic and "&&" shows one "&". A new bar holds one
+// placeholder command, kPlaceholderId, as the program's own menu does; the
+// engine builds its menu around it and then removes it. platform/menu_model.h
+// keeps the whole tree for the backends.
 class IMenuBar {
  public:
+  static constexpr int kPlaceholderId = 50099;
+
   virtual ~IMenuBar() = default;
-  virtual int AddPopup(const std::string& sjisText) = 0;  // returns the pop-up's index
-  virtual void AddItem(int popup, int id, const std::string& sjisText) = 0;
-  virtual void AddSeparator(int popup) = 0;
-  virtual void AddBarCommand(int id, const std::string& sjisText) = 0;
+  // Inserts a pop-up before the top-level entry at position (at the end when
+  // past it) and returns a handle for adding items to it.
+  virtual int InsertPopup(int position, const std::string& sjisText) = 0;
+  virtual void AppendItem(int popup, int id, const std::string& sjisText) = 0;
+  virtual void AppendSeparator(int popup) = 0;
+  // Inserts a plain command into the bar itself.
+  virtual void InsertBarCommand(int position, int id, const std::string& sjisText) = 0;
+  // Removes every command with the id, from the bar and from the pop-ups.
   virtual void RemoveItem(int id) = 0;
+  // Check mark and greying of every command with the id; unknown ids do
+  // nothing.
   virtual void Check(int id, bool on) = 0;
   virtual void Enable(int id, bool on) = 0;
+  // Shows the bar as it is now.
+  virtual void Redraw() = 0;
+  // In full screen: true while the player has called the bar up (the
+  // pointer at the top edge or a pop-up open); frames then take the idle
+  // path. Always false in a window.
+  virtual bool IsWanted() const = 0;
 };
 
 // Runs modal settings dialogs. The dialog logic lives in the engine; the host

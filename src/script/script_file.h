@@ -137,6 +137,8 @@ class HScriptFile {
   void RequestYield() { yield_ = true; }
   bool IsYieldRequested() const { return yield_; }
   bool IsFinished() const { return finished_; }
+  // Ends the file: the next fetch gives no line.
+  void Finish() { finished_ = true; }
   // The command of the command line last parsed (0 to 17575).
   int32_t GetCommandIndex() const { return command_index_; }
   // The arguments of the command line last parsed, emptied at every fetch.

@@ -28,6 +28,9 @@ class GameRun : public ::testing::Test {
     stdfs::remove_all(dir_);
     stdfs::create_directories(dir_);
     std::ofstream(dir_ / "Block.HSK", std::ios::binary) << "$GSS=\"start.hsn\"\r\n";
+    // A start script that waits for ever: the runs end by their events.
+    std::ofstream(dir_ / "start.hsn", std::ios::binary)
+        << ":LOP\r\n@CWT 100000\r\n@CJP \":LOP\"\r\n";
   }
   void TearDown() override {
     platform::fs::SetDriveRoot('G', "");

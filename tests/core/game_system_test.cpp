@@ -34,7 +34,9 @@ class GameSystemTest : public ::testing::Test {
     platform::fs::SetCurrentDirectory("G:\\");
     stdfs::remove_all(dir_);
   }
-  void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
+  void Touch(const std::string& name, const std::string& bytes = "x") {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
 
   stdfs::path dir_;
   platform::ScopedPlatform scope_{platform::headless::MakeHeadless()};
@@ -78,7 +80,9 @@ TEST_F(GameSystemTest, HelpFileIsTheFirstExtensionFound) {
       {{}, HGameSystem::kHelpNone},
       {{"Block.TXT"}, HGameSystem::kHelpTxt},
       {{"Block.txt", "Block.htm"}, HGameSystem::kHelpHtm},
-      {{"Block.HTML", "Block.HTM", "Block.hlp"}, HGameSystem::kHelpHlp},
+      // A Windows help file cannot be shown, so the search passes it by.
+      {{"Block.HTML", "Block.HTM", "Block.hlp"}, HGameSystem::kHelpHtml},
+      {{"Block.hlp"}, HGameSystem::kHelpNone},
   };
   for (const Case& c : cases) {
     for (const auto& e : stdfs::directory_iterator(dir_)) stdfs::remove(e.path());
@@ -155,7 +159,13 @@ TEST_F(GameSystemTest, HoldsNestAndExtraReleasesStopAtZero) {
 }
 
 TEST_F(GameSystemTest, UpdateEndsOnEscHeldOrTheQuitFlag) {
+  // A start script that waits for ever.
+  Touch("Block.HSK", "$GSS=\"wait.hsn\"\r\n");
+  Touch("wait.hsn", ":LOP\r\n@CWT 100000\r\n@CJP \":LOP\"\r\n");
+  platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
   HGameSystem game;
+  g_system = &game;
+  game.Startup();
   platform::CDIBDraw screen;
   game.Init(&screen, nullptr, nullptr, nullptr);
   EXPECT_TRUE(game.Update());
@@ -165,6 +175,7 @@ TEST_F(GameSystemTest, UpdateEndsOnEscHeldOrTheQuitFlag) {
   EXPECT_TRUE(game.Update());
   game.RequestQuit();
   EXPECT_FALSE(game.Update());
+  g_system = nullptr;
 }
 
 TEST_F(GameSystemTest, ActiveFramesSampleAndIdleTimeLandsOnTheNextSample) {

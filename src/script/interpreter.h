@@ -1,0 +1,190 @@
+// The script interpreter: runs the game's script a frame at a time. It owns
+// the stack of script files (the top one runs), the script's variables, the
+// wait state that commands set and the step settles, the data-table file of
+// the data commands and the table of command handlers, indexed by the three
+// letters of a command. Command lines are parsed by the top file and
+// dispatched through the table; every other line is text for the message
+// window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bytestream.h"
+#include "script/data_table.h"
+#include "script/script_file.h"
+#include "script/value.h"
+#include "script/variables.h"
+
+namespace hestrel {
+
+// The wait state of the script. In a save slot: four int32, in the order
+// debug mode, running, remaining time, click wait.
+struct ScriptWaitRecord {
+  int32_t running = 0;         // 1 while lines may run; 0 while the busy count holds the script
+  int32_t remaining_time = 0;  // milliseconds left of a timed wait
+  int32_t click_wait = 0;      // non-zero while the script waits for a decide press
+  int32_t debug_mode = 0;      // non-zero after @EMD
+
+  bool Write(platform::ByteStream& out) const;
+  bool Read(platform::ByteStream& in);
+  bool operator==(const ScriptWaitRecord&) const = default;
+};
+
+class ScriptInterpreter {
+ public:
+  using Handler = void (ScriptInterpreter::*)();
+  static constexpr int32_t kHandlerCount = 26 * 26 * 26;
+  // Lines run in one step at most, over all the files the step passes
+  // through, so that a script without a wait never freezes the window.
+  static constexpr int32_t kLinesPerStep = HScriptFile::kLinesPerRun;
+  // The longest line the step runs; the rest of a longer line is cut off.
+  static constexpr size_t kMaxLine = 9999;
+  // The longest line written to the debug output, its line feed included.
+  static constexpr size_t kMaxDebugLine = 255;
+  static constexpr char kDebugFile[] = "ErrOutPut.txt";
+
+  ScriptInterpreter();
+  ~ScriptInterpreter();
+  ScriptInterpreter(const ScriptInterpreter&) = delete;
+  ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
+
+  // ---- The file stack ----
+
+  // Pushes a script file with a local scope of its own and lets the script
+  // run. An empty name runs the built-in idle script (the block game with its
+  // difficulty menu, again and again). A file that cannot be read stays on
+  // the stack without lines and ends at the next step.
+  void SubLoad(const std::string& name);
+  // Removes the top file and its scope; logs and does nothing with fewer
+  // than two files.
+  void SubClose();
+  // Empties the top local scope and puts the named file in the top file's
+  // place; false when it cannot be read (an empty file is then on top).
+  bool ReplaceFile(const std::string& name);
+  // Deletes every file (the entries stay, null) and every local scope.
+  void CloseAllFiles();
+
+  // One frame of the script; false once the last file has ended.
+  bool Step();
+
+  // The text path of one text line, and the button wait of @BSW.
+  void PutText(const std::string& line, HVar& variables, bool alreadyRead);
+  void WaitButton();
+  // Appends "path  : text" to the debug output file; the first write of a
+  // run empties the file.
+  void WriteErrOutPut(const std::string& text);
+
+  // The save point: copies of the stack's positions and of the wait record.
+  void TakeSaveSnapshot();
+
+  // ---- Arguments of the command being run ----
+
+  // Argument i of the top file's argument list; 0 or "" when the line has
+  // fewer.
+  std::string GetArgString(size_t i);
+  // The integer part, truncated toward zero and wrapped to 32 bits.
+  int32_t GetArgInt(size_t i);
+  // The full fixed-point value.
+  FixedPoint GetArgNumber(size_t i);
+  // The argument as the line gave it (a reference stays a reference); a
+  // null reference when the line has fewer.
+  const VariableReference& GetArg(size_t i);
+  size_t GetArgCount();
+
+  // ---- State ----
+
+  HScriptFile* TopFile();
+  size_t FileCount() const { return files_.size(); }
+  HScriptFile* File(size_t i) { return i < files_.size() ? files_[i].get() : nullptr; }
+  HVar& Variables() { return variables_; }
+  ScriptWaitRecord& Wait() { return wait_; }
+  const ScriptWaitRecord& SavedWait() const { return saved_wait_; }
+  const std::vector<ScriptPosition>& SavePositions() const { return save_positions_; }
+  HDataTableFile& DataTables() { return data_tables_; }
+  // True when a handler is registered for the command index.
+  bool HasHandler(int32_t index) const {
+    return index >= 0 && index < kHandlerCount && handlers_[static_cast<size_t>(index)] != nullptr;
+  }
+  // The command index of three capital letters.
+  static int32_t CommandIndex(const char letters[3]);
+
+ private:
+  void Register(const char letters[4], Handler handler);
+  void RegisterControlHandlers();
+  void RegisterSoundHandlers();
+  // The top file yields: the step's line loop ends for this frame.
+  void Yield();
+  // Sets a number variable argument to the integer v.
+  void StoreInt(size_t i, int64_t v);
+  // @CJP and @CIF: a label of the top file or another file.
+  void JumpTo(const std::string& target);
+
+  // Control flow, waits, the block game and variables.
+  void CmdCFM();
+  void CmdCED();
+  void CmdCJP();
+  void CmdCDF();
+  void CmdCIF();
+  void CmdCWT();
+  void CmdCCW();
+  void CmdCCT();
+  void CmdCIT();
+  void CmdCIE();
+  void CmdCIP();
+  void CmdCIS();
+  void CmdCIR();
+  void CmdCLS();
+  void CmdFRD();
+  // The settings file and the data tables.
+  void CmdFWN();
+  void CmdFWS();
+  void CmdFRN();
+  void CmdFRS();
+  void CmdFRA();
+  void CmdFDF();
+  void CmdFDN();
+  // Debugging.
+  void CmdEMD();
+  void CmdEBP();
+  void CmdEOP();
+  // Music, voice, sound effects and the menu functions.
+  void CmdSML();
+  void CmdSMP();
+  void CmdSME();
+  void CmdSMS();
+  void CmdSMF();
+  void CmdSMY();
+  void CmdSMW();
+  void CmdSVL();
+  void CmdSVP();
+  void CmdSVE();
+  void CmdSVS();
+  void CmdSVF();
+  void CmdSVY();
+  void CmdSVW();
+  void CmdSEL();
+  void CmdSEP();
+  void CmdSEE();
+  void CmdSES();
+  void CmdSEF();
+  void CmdMNF();
+
+  std::vector<std::unique_ptr<HScriptFile>> files_;
+  std::vector<ScriptPosition> save_positions_;
+  HVar variables_;
+  ScriptWaitRecord wait_;
+  ScriptWaitRecord saved_wait_;
+  HDataTableFile data_tables_;
+  std::array<Handler, kHandlerCount> handlers_{};
+  bool debug_file_written_ = false;
+  std::string line_;
+};
+
+// The engine's interpreter, created by HGameSystem::Init.
+extern ScriptInterpreter* g_script;
+
+}  // namespace hestrel
