@@ -1,0 +1,131 @@
+// Whole games run by the program itself: "hestrel --headless GAME" in a
+// child process, checked by its exit status, its standard error and the
+// files it leaves in the game folder.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace hestrel {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (stdfs::temp_directory_path() / "hestrel-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    stdfs::remove_all(dir_, ec);
+  }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const stdfs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Runs the program headless on the game folder with extra arguments;
+  // returns its exit status, its standard error in stderr_.
+  int Run(const stdfs::path& game, std::vector<std::string> extra = {}) {
+    const stdfs::path err = dir_ / "stderr.txt";
+    std::vector<std::string> args = {HESTREL_PROGRAM, "--headless", "--frames", "600"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(game.string());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    stderr_ = Read(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  stdfs::path dir_;
+  std::string stderr_;
+};
+
+TEST_F(EndToEnd, StartScriptComputesAndStoresSettings) {
+  Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("table.dat",
+      "; numbers, a name and a grid\r\n#DT2=3,4,5\r\n$DT6=\"Hestrel\"\r\n"
+      "$DVL=\".\",\"#\",\"o\"\r\n#DVN=0,1,2\r\n>#.o#\r\n");
+  Put("start.hsn",
+      "; sums 1 to 10, then reads the table\r\n"
+      "@CDF #i,#sum,#avg,#neg,$nam,#t[3],#g[4],#x\r\n"
+      ":LOP\r\n"
+      "@CFM #i=#i+1\r\n"
+      "@CFM #sum=#sum+#i\r\n"
+      "@CIF #i<10,\":LOP\"\r\n"
+      "@CFM #avg=#sum/4\r\n"
+      "@CFM #neg=0-#avg\r\n"
+      "@FDF \"table.dat\",2\r\n"
+      "@FDN #t[0],#t[1],#t[2]\r\n"
+      "@FDF \"table.dat\",6\r\n"
+      "@FDN $nam\r\n"
+      "@FRA \"table.dat\",#g\r\n"
+      "@CFM #x=#t[1]*#t[2]\r\n"
+      "@FWN \"Sum\",#sum\r\n"
+      "@FWN \"Average\",#avg\r\n"
+      "@FWN \"Negative\",#neg\r\n"
+      "@FWN \"Table\",#t[0]+#x\r\n"
+      "@FWS \"Name\",$nam+\"!\"\r\n"
+      "@FWN \"Grid\",#g[3]\r\n"
+      "@CED\r\n");
+  EXPECT_EQ(Run(dir_), 0) << stderr_;
+  EXPECT_EQ(Read(dir_ / "Compute.INI"),
+            "Game.Sum=55\r\nGame.Average=13.75\r\nGame.Negative=-13.75\r\nGame.Table=23\r\n"
+            "Game.Name=Hestrel!\r\nGame.Grid=1\r\nSystem.ScreenMode=0\r\n");
+  EXPECT_EQ(stderr_.find("messagebox"), std::string::npos) << stderr_;
+}
+
+TEST_F(EndToEnd, WrongLineShowsTheErrorBoxAndTheGameReachesItsEnd) {
+  Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("start.hsn", "@CDF #a\r\n@CFM #a=1+\r\n@FWN \"Reached\",1\r\n@CED\r\n");
+  EXPECT_EQ(Run(dir_), 0) << stderr_;
+  EXPECT_NE(stderr_.find("messagebox: 実行時エラー: スクリプト(@CFM #a=1+)内の計算式に誤りがある."),
+            std::string::npos)
+      << stderr_;
+  EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.Reached=1\r\nSystem.ScreenMode=0\r\n");
+}
+
+TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {
+  // A copy, so that the settings it writes stay out of the source tree.
+  stdfs::copy(HESTREL_DEMO_GAME, dir_ / "demo", stdfs::copy_options::recursive);
+  const stdfs::path input = dir_ / "input.txt";
+  std::ofstream(input) << "30 key tap Enter\n";
+  EXPECT_EQ(Run(dir_ / "demo", {"--input", input.string()}), 0) << stderr_;
+  EXPECT_EQ(stderr_.find("messagebox"), std::string::npos) << stderr_;
+  const std::string ini = Read(dir_ / "demo.INI");
+  EXPECT_NE(ini.find("Game.Runs=1\r\n"), std::string::npos) << ini;
+}
+
+}  // namespace
+}  // namespace hestrel
