@@ -2,15 +2,11 @@
 // (labels, conditions, assignments), frame after frame until the script
 // ends, reported as script lines run per second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench_files.h"
 #include "core/game_system.h"
-#include "platform/fs.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
@@ -38,18 +34,8 @@ int64_t LinesRun() {
   return lines;
 }
 
-// The script in a folder of its own under T:, by its Windows-shaped name.
 const std::string& LoopName() {
-  static const std::string name = [] {
-    const std::string temp = hestrel::platform::fs::DriveRoot('T');
-    std::string dir = temp + "/hestrel-interpreter-bench-XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    const std::string leaf = std::filesystem::path(dir).filename().string();
-    std::FILE* f = std::fopen((dir + "/loop.hsn").c_str(), "wb");
-    if (!f || std::fwrite(kLoop, 1, sizeof kLoop - 1, f) != sizeof kLoop - 1 || std::fclose(f) != 0)
-      std::abort();
-    return "T:\\" + leaf + "\\loop.hsn";
-  }();
+  static const std::string name = hestrel::bench::WriteTempFile("loop.hsn", kLoop);
   return name;
 }
 

@@ -3,16 +3,15 @@
 // object and splitting it at CR LF with memchr; and the evaluation of a
 // typical arithmetic argument, as evaluations per second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_files.h"
 #include "datafile/datafile.h"
 #include "platform/fs.h"
 #include "script/command_line.h"
@@ -50,19 +49,8 @@ std::string GeneratedScript() {
   return out;
 }
 
-// The script in a folder of its own under T:, by its Windows-shaped name.
 const std::string& ScriptName() {
-  static const std::string name = [] {
-    const std::string temp = hestrel::platform::fs::DriveRoot('T');
-    std::string dir = temp + "/hestrel-script-bench-XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    const std::string leaf = std::filesystem::path(dir).filename().string();
-    const std::string bytes = GeneratedScript();
-    std::FILE* f = std::fopen((dir + "/bench.hsn").c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-      std::abort();
-    return "T:\\" + leaf + "\\bench.hsn";
-  }();
+  static const std::string name = hestrel::bench::WriteTempFile("bench.hsn", GeneratedScript());
   return name;
 }
 

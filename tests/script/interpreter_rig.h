@@ -53,12 +53,14 @@ class FakeLayers : public HLayerManager {
   }
   int32_t GetSceneState() override { return scene_state; }
   void UnloadAll() override { ++unload_calls; }
+  void HideLayersUntilClick() override { ++hide_calls; }
 
   bool has_message_window = true;
   int busy_frames = 0;
   int busy_frames_left = 0;
   int32_t scene_state = 0;
   int unload_calls = 0;
+  int hide_calls = 0;
   std::vector<int32_t> inputs;
   FakeLayer message;
 };

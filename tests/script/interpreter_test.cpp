@@ -5,11 +5,13 @@
 #include "core/texts.h"
 #include "platform/bytestream.h"
 #include "platform/random.h"
+#include "script/passed_lines.h"
 #include "script/interpreter_rig.h"
 
 namespace hestrel {
 namespace {
 
+using test_tools::FakeLayer;
 using test_tools::InterpreterTest;
 
 // ---- Labels, jumps and conditions ----
@@ -203,6 +205,35 @@ TEST_F(InterpreterTest, TextLinesMakeOneMessageShownAfterItsLastLine) {
   EXPECT_FALSE(Frame());
   EXPECT_EQ(system_.waiting_layer_kind, -1);
   EXPECT_EQ(Num("#r"), kFixedOne);
+}
+
+// A registry in which every line has been read once it was fetched.
+class OnceRegistry : public PassedLineRegistry {
+ public:
+  int32_t Register(const std::string&, int32_t lineCount) override {
+    passed.assign(static_cast<size_t>(lineCount), false);
+    return 0;
+  }
+  bool IsPassed(int32_t, int32_t line) override { return passed.at(static_cast<size_t>(line)); }
+  void SetPassed(int32_t, int32_t line) override { passed.at(static_cast<size_t>(line)) = true; }
+  std::vector<bool> passed;
+};
+
+TEST_F(InterpreterTest, TextLinesCarryTheirAlreadyReadFlag) {
+  OnceRegistry registry;
+  PassedLineRegistry* const saved = InstallPassedLineRegistry(&registry);
+  // The jump to the missing label gives an empty line and then line 0
+  // again, which has been read by then.
+  StartScript("First\r\n@CWT 0\r\n@CJP \":NO\"\r\n");
+  for (int i = 0; i < 3; ++i) Frame();
+  InstallPassedLineRegistry(saved);
+  const FakeLayer& window = layers_->message;
+  ASSERT_GE(window.lines.size(), 3u);
+  EXPECT_EQ(window.lines[0], "First");
+  EXPECT_FALSE(window.read_flags[0]);
+  EXPECT_EQ(window.lines[1], "");
+  EXPECT_EQ(window.lines[2], "First");
+  EXPECT_TRUE(window.read_flags[2]);
 }
 
 TEST_F(InterpreterTest, TextOnlyScriptEndsWhenItsMessageIsDone) {
@@ -436,6 +467,22 @@ TEST_F(InterpreterTest, MenuFunctionFlagsAndQuit) {
   EXPECT_TRUE(system_.quit_flag);
   // The quit ends the program at the next update, whatever the script holds.
   EXPECT_FALSE(Frame());
+}
+
+TEST_F(InterpreterTest, MenuCommandsAreDroppedWhileTheBlockGameRuns) {
+  StartScript(":L\r\n@CWT 10\r\n@CJP \":L\"\r\n");
+  system_.RequestHideWindows();
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(layers_->hide_calls, 1);
+  system_.BlockGameMode = 1;
+  system_.RequestHideWindows();
+  EXPECT_TRUE(Frame());
+  system_.RequestQuickSave();
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(system_.pending_menu_command, 0);
+  system_.BlockGameMode = 0;
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(layers_->hide_calls, 1);
 }
 
 // ---- The wait record ----
