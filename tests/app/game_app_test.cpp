@@ -8,6 +8,7 @@
 
 #include "app/headless_run.h"
 #include "core/game_system.h"
+#include "datafile/temp_game.h"
 #include "platform/dik.h"
 #include "platform/fs.h"
 
@@ -19,24 +20,16 @@ using platform::MbResult;
 
 // A game folder in a fresh temporary directory, run headless with scripted
 // events, as "hestrel --headless" runs it.
-class GameRun : public ::testing::Test {
+class GameRun : public test_tools::TempGame {
  protected:
   void SetUp() override {
-    dir_ = stdfs::temp_directory_path() /
-           ("hestrel-app-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
+    TempGame::SetUp();
+    dir_ = base_ / "game";
     std::ofstream(dir_ / "Block.HSK", std::ios::binary) << "$GSS=\"start.hsn\"\r\n";
     // A start script that waits for ever: the runs end by their events.
     std::ofstream(dir_ / "start.hsn", std::ios::binary)
         << ":LOP\r\n@CWT 100000\r\n@CJP \":LOP\"\r\n";
   }
-  void TearDown() override {
-    platform::fs::SetDriveRoot('G', "");
-    stdfs::remove_all(dir_);
-  }
-
   // Runs the game until it ends; returns the number of frames started.
   int64_t Run(const std::string& script, HeadlessRunOptions options = {},
               std::function<void(platform::headless::HeadlessPlatform&)> prepare = {}) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/game_system.h"
+#include "datafile/temp_game.h"
 #include "platform/fs.h"
 
 namespace hestrel {
@@ -14,32 +15,24 @@ namespace {
 namespace stdfs = std::filesystem;
 
 // A program folder and a per-user folder in fresh temporary directories.
-class FileLocations : public ::testing::Test {
+class FileLocations : public test_tools::TempGame {
  protected:
   void SetUp() override {
-    root_ = stdfs::temp_directory_path() /
-            ("hestrel-loc-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(root_);
-    stdfs::create_directories(root_ / "game");
-    stdfs::create_directories(root_ / "user");
-    old_w_ = platform::fs::DriveRoot('W');
-    platform::fs::SetDriveRoot('W', (root_ / "user").string());
+    TempGame::SetUp();
+    root_ = base_;
     platform::AppStartup::SetProgram((root_ / "game").string(), "Block.exe");
     game_.Startup();
   }
   void TearDown() override {
     stdfs::permissions(root_ / "game", stdfs::perms::owner_all);
-    platform::fs::SetDriveRoot('W', old_w_);
-    platform::fs::SetDriveRoot('G', "");
-    stdfs::remove_all(root_);
+    stdfs::permissions(root_ / "user", stdfs::perms::owner_all);
+    TempGame::TearDown();
   }
   void Put(const stdfs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
   }
 
   stdfs::path root_;
-  std::string old_w_;
   HGameSystem game_;
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/game_system.h"
+#include "datafile/temp_game.h"
 #include "core/texts.h"
 #include "platform/errlog.h"
 #include "platform/fs.h"
@@ -13,18 +14,11 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-class GameDefinition : public ::testing::Test {
+class GameDefinition : public test_tools::TempGame {
  protected:
   void SetUp() override {
-    dir_ = stdfs::temp_directory_path() /
-           ("hestrel-def-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
-  }
-  void TearDown() override {
-    platform::fs::SetDriveRoot('G', "");
-    stdfs::remove_all(dir_);
+    TempGame::SetUp();
+    dir_ = base_ / "game";
   }
   // Lines joined with CR LF, as the game's files are.
   void Put(const stdfs::path& rel, const std::vector<const char*>& lines) {

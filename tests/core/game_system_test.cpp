@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
 #include "datafile/pack_tools.h"
+#include "datafile/temp_game.h"
 #include "platform/asset.h"
 #include "platform/mixer.h"
 #include "platform/screen.h"
@@ -20,19 +21,11 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-class GameSystemTest : public ::testing::Test {
+class GameSystemTest : public test_tools::TempGame {
  protected:
   void SetUp() override {
-    dir_ = stdfs::temp_directory_path() /
-           ("hestrel-gs-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
-  }
-  void TearDown() override {
-    platform::fs::SetDriveRoot('G', "");
-    platform::fs::SetCurrentDirectory("G:\\");
-    stdfs::remove_all(dir_);
+    TempGame::SetUp();
+    dir_ = base_ / "game";
   }
   void Touch(const std::string& name, const std::string& bytes = "x") {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "datafile/temp_game.h"
 #include "platform/errlog.h"
 #include "platform/fs.h"
 
@@ -15,19 +16,11 @@ namespace {
 namespace stdfs = std::filesystem;
 constexpr FixedPoint kOne = 100000000;
 
-class IniFile : public ::testing::Test {
+class IniFile : public test_tools::TempGame {
  protected:
   void SetUp() override {
-    dir_ = stdfs::temp_directory_path() /
-           ("hestrel-ini-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
-    platform::fs::SetDriveRoot('G', dir_.string());
-  }
-  void TearDown() override {
-    platform::fs::SetDriveRoot('G', "");
-    stdfs::remove_all(dir_);
+    TempGame::SetUp();
+    dir_ = base_ / "game";
   }
   void Put(const std::string& bytes) { std::ofstream(dir_ / "g.INI", std::ios::binary) << bytes; }
   std::string Bytes() {
