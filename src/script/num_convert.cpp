@@ -3,13 +3,12 @@
 #include "core/texts.h"
 #include "platform/errlog.h"
 #include "platform/sjis.h"
+#include "script/text_utils.h"
 
 namespace hestrel {
 
 namespace {
 
-// The longest format text that is read.
-constexpr size_t kMaxFormat = 255;
 // The largest magnitude written: 999999999.99999999.
 constexpr uint64_t kMaxMagnitude = 99999999999999999ull;
 
@@ -43,16 +42,7 @@ HNumConvert::HNumConvert() {
 void HNumConvert::SetFormat(std::string_view text) {
   Reset(current_);
   Format& f = current_;
-  const size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  if (text.size() > kMaxFormat) text = text.substr(0, kMaxFormat);
-
-  for (size_t i = 0; i < text.size();) {
-    if (platform::IsLeadByte(text[i])) {  // a double-byte character is no letter
-      i += 2;
-      continue;
-    }
-    const char letter = Upper(text[i++]);
+  ForEachFormatLetter(text, [&f](char letter, std::string_view text, size_t& i) {
     switch (letter) {
       case 'W': f.fullWidth = true; break;
       case 'P': f.plusSign = true; break;
@@ -73,20 +63,9 @@ void HNumConvert::SetFormat(std::string_view text) {
         f.hasUpper = true;
         break;
       case 'F':
-        if (i >= text.size()) {
-          f.fill[0] = ' ';
-          f.fill[1] = '\0';
-        } else if (platform::IsLeadByte(text[i])) {
-          if (i + 1 >= text.size()) {
-            platform::ErrorLog::Out("HNumConvert::SetFormat");
-            return;
-          }
-          f.fill[0] = text[i];
-          f.fill[1] = text[i + 1];
-          i += 2;
-        } else {
-          f.fill[0] = text[i++];
-          f.fill[1] = '\0';
+        if (!ReadFillCharacter(text, i, f.fill)) {
+          platform::ErrorLog::Out("HNumConvert::SetFormat");
+          return false;
         }
         break;
       case 'R':
@@ -101,7 +80,8 @@ void HNumConvert::SetFormat(std::string_view text) {
       default:
         break;
     }
-  }
+    return true;
+  });
 }
 
 std::string HNumConvert::DoubleToStr(FixedPoint value) const {

@@ -2,15 +2,12 @@
 
 #include "platform/errlog.h"
 #include "platform/sjis.h"
+#include "script/text_utils.h"
 #include "script/value.h"
 
 namespace hestrel {
 
 namespace {
-
-constexpr size_t kMaxFormat = 255;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // T and O: digits read as a fixed-point number and truncated.
 int64_t ReadCount(std::string_view text, size_t& i) {
@@ -31,16 +28,8 @@ HStrConvert::HStrConvert() {
 void HStrConvert::SetFormat(std::string_view text) {
   Reset(current_);
   Format& f = current_;
-  const size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  if (text.size() > kMaxFormat) text = text.substr(0, kMaxFormat);
-
-  for (size_t i = 0; i < text.size();) {
-    if (platform::IsLeadByte(text[i])) {  // a double-byte character is no letter
-      i += 2;
-      continue;
-    }
-    switch (Upper(text[i++])) {
+  ForEachFormatLetter(text, [&f](char letter, std::string_view text, size_t& i) {
+    switch (letter) {
       case 'W': f.fullWidth = true; break;
       case 'C': f.alignment = 1; break;
       case 'R': f.alignment = 2; break;
@@ -56,26 +45,16 @@ void HStrConvert::SetFormat(std::string_view text) {
         break;
       }
       case 'F':
-        if (i >= text.size()) {
-          f.fill[0] = ' ';
-          f.fill[1] = '\0';
-        } else if (platform::IsLeadByte(text[i])) {
-          if (i + 1 >= text.size()) {
-            platform::ErrorLog::Out("HStrConvert::SetFormat");
-            return;
-          }
-          f.fill[0] = text[i];
-          f.fill[1] = text[i + 1];
-          i += 2;
-        } else {
-          f.fill[0] = text[i++];
-          f.fill[1] = '\0';
+        if (!ReadFillCharacter(text, i, f.fill)) {
+          platform::ErrorLog::Out("HStrConvert::SetFormat");
+          return false;
         }
         break;
       default:
         break;
     }
-  }
+    return true;
+  });
 }
 
 std::string HStrConvert::StrToStr(std::string_view text) const {

@@ -134,4 +134,21 @@ std::string GetLowerExtension(const std::string& path) {
   return ext;
 }
 
+bool ReadFillCharacter(std::string_view text, size_t& i, char fill[3]) {
+  if (i >= text.size()) {
+    fill[0] = ' ';
+    fill[1] = '\0';
+  } else if (platform::IsLeadByte(text[i])) {
+    if (i + 1 >= text.size()) return false;
+    fill[0] = text[i];
+    fill[1] = text[i + 1];
+    fill[2] = '\0';
+    i += 2;
+  } else {
+    fill[0] = text[i++];
+    fill[1] = '\0';
+  }
+  return true;
+}
+
 }  // namespace hestrel

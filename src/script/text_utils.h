@@ -5,8 +5,12 @@
 // "blank" is the space byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/sjis.h"
 
 namespace hestrel {
 
@@ -28,6 +32,33 @@ const char* ParseHexColorRef(const char* text, uint32_t& out);
 // closes the piece. Pieces are joined; no quotes gives "". Returns the
 // position of the "," or end.
 const char* ParseQuotedValue(const char* p, const char* end, std::string& out);
+
+// ---- Format texts of the number and string formatters ----
+
+// Walks the letters of a format text: the text up to its first NUL and at
+// most its first 255 bytes, double-byte characters skipped. onLetter gets
+// each letter upper-cased and the position after it, which it moves past
+// what the letter reads; returning false ends the walk.
+template <class OnLetter>
+void ForEachFormatLetter(std::string_view text, OnLetter&& onLetter) {
+  constexpr size_t kMaxFormat = 255;
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  if (text.size() > kMaxFormat) text = text.substr(0, kMaxFormat);
+  for (size_t i = 0; i < text.size();) {
+    if (platform::IsLeadByte(text[i])) {  // a double-byte character is no letter
+      i += 2;
+      continue;
+    }
+    const char c = text[i++];
+    if (!onLetter(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c, text, i)) return;
+  }
+}
+
+// The fill character after an "F" at text[i] (one byte or a double-byte
+// character; a blank at the end of the text) into fill, NUL-terminated; i
+// moves past it. False for a lead byte without its trail byte.
+bool ReadFillCharacter(std::string_view text, size_t& i, char fill[3]);
 
 // The path up to and including its last "\" or "/"; "" when it has none.
 std::string GetFolderPart(const std::string& path);
