@@ -9,10 +9,37 @@ namespace hestrel {
 
 namespace {
 constexpr uint32_t kWindowStyle = 0x00CB0000;  // caption, system menu, min and max boxes
-constexpr int kMenuQuit = 50013;
-constexpr int kMenuScreenToggle = 50021;
-constexpr int kMenuWindow = 50022;
-constexpr int kMenuFullScreen = 50023;
+
+// A chosen window-menu command, by its id.
+void RouteMenuCommand(GameWindowObject& owner, int id) {
+  namespace id_of = menu_command;
+  HGameSystem& game = *g_system;
+  switch (id) {
+    case id_of::kLoad: game.RequestLoadMenu(); break;
+    case id_of::kSave: game.RequestSaveMenu(); break;
+    case id_of::kQuit:
+      if (!ConfirmQuit() && owner.application) owner.application->Close();
+      break;
+    case id_of::kQuickLoad: game.RequestQuickLoad(); break;
+    case id_of::kQuickSave: game.RequestQuickSave(); break;
+    case id_of::kScreenToggle:
+    case id_of::kWindow:
+    case id_of::kFullScreen:
+      game.ToggleScreenMode();
+      break;
+    case id_of::kHideWindows: game.RequestHideWindows(); break;
+    case id_of::kSkipRead: game.TogglePassedSkip(); break;
+    case id_of::kFastForward: game.RequestFastForward(); break;
+    case id_of::kRewind: game.RequestRewind(); break;
+    case id_of::kMessageSkip: game.RequestMessageSkip(); break;
+    case id_of::kHelp: game.OpenHelp(); break;
+    case id_of::kHomePage: game.OpenHomepage(); break;
+    case id_of::kSystemVersion: game.ShowSystemVersion(); break;
+    default:  // the settings dialogs' items and unknown ids
+      break;
+  }
+}
+
 }  // namespace
 
 bool ConfirmQuit() {
@@ -29,18 +56,7 @@ int32_t MenuCommandHook::OnMessage(platform::WindowHandle, const platform::Windo
       }
       break;
     case platform::WindowMessage::kCommand:
-      switch (static_cast<int>(message.wParam & 0xFFFF)) {
-        case kMenuQuit:
-          if (!ConfirmQuit() && owner_->application) owner_->application->Close();
-          break;
-        case kMenuScreenToggle:
-        case kMenuWindow:
-        case kMenuFullScreen:
-          game.ToggleScreenMode();
-          break;
-        default:
-          break;
-      }
+      RouteMenuCommand(*owner_, static_cast<int>(message.wParam & 0xFFFF));
       break;
     default:
       break;
@@ -61,8 +77,8 @@ void GameWindowObject::UpdateScreenMenuMarks() {
   HGameSystem& game = *g_system;
   game.full_screen_shown = screen.IsFullScreen();
   if (platform::IMenuBar* menu = platform::Current().menuBar.get()) {
-    menu->Check(kMenuFullScreen, game.full_screen_shown);
-    menu->Check(kMenuWindow, !game.full_screen_shown);
+    menu->Check(menu_command::kFullScreen, game.full_screen_shown);
+    menu->Check(menu_command::kWindow, !game.full_screen_shown);
   }
 }
 
@@ -106,6 +122,8 @@ void GameWindowObject::Run() {
   game.frame_rate.SetFPS(60);
   game.frame_rate.Reset();
   game.frame_rate.SetSpeedCap(199);
+  // The menu is built on the window's bar before the engine sets its marks.
+  game.menu.Build();
   game.Init(&screen, &cursor_image, &blank_image, platform::GetMyWindowHandle());
   g_screen_surface = screen.GetSecondary();
   if (game.requested_full_screen) {

@@ -6,6 +6,7 @@
 
 #include "platform/dik.h"
 #include "platform/errlog.h"
+#include "platform/headless/headless_menu.h"
 #include "platform/sjis.h"
 
 namespace hestrel {
@@ -68,6 +69,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& out, 
     } else if (what == "command") {
       e.kind = ScriptedEvent::kCommand;
       if (!(words >> e.a)) return fail("command wants a number");
+    } else if (what == "menu") {
+      e.kind = ScriptedEvent::kMenu;
+      if (!(words >> e.a)) return fail("menu wants a command id");
     } else if (what == "close") {
       e.kind = ScriptedEvent::kClose;
     } else if (what == "maximise" || what == "maximize") {
@@ -125,6 +129,16 @@ void HeadlessRunner::Shoot(int64_t frame) {
   }
 }
 
+void HeadlessRunner::ClickMenu(int id) {
+  const platform::headless::RecordingMenuBar* bar =
+      platform::headless::RecordingMenuBarOf(*platform_);
+  if (bar && bar->CanChoose(id)) {
+    platform_->memoryWindow().PostCommand(id);
+  } else {
+    std::fprintf(stderr, "hestrel: menu item %d is not in the menu or is greyed\n", id);
+  }
+}
+
 void HeadlessRunner::OnFrameStart() {
   // What the window shows now is the picture after the previous frame.
   Shoot(frame_);
@@ -145,6 +159,7 @@ void HeadlessRunner::OnFrameStart() {
       case ScriptedEvent::kMouseDown: input.MouseDown(e.a); break;
       case ScriptedEvent::kMouseUp: input.MouseUp(e.a); break;
       case ScriptedEvent::kCommand: window.PostCommand(e.a); break;
+      case ScriptedEvent::kMenu: ClickMenu(e.a); break;
       case ScriptedEvent::kClose: window.PostClose(); break;
       case ScriptedEvent::kMaximise: window.PostMaximise(); break;
       case ScriptedEvent::kMinimise: window.MinimiseFor(static_cast<uint64_t>(e.a)); break;

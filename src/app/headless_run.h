@@ -27,8 +27,8 @@ struct HeadlessRunOptions {
 
 // One scripted event at the start of a frame.
 struct ScriptedEvent {
-  enum Kind { kKeyDown, kKeyUp, kKeyTap, kMouseMove, kMouseDown, kMouseUp, kCommand, kClose,
-              kMaximise, kMinimise };
+  enum Kind { kKeyDown, kKeyUp, kKeyTap, kMouseMove, kMouseDown, kMouseUp, kCommand, kMenu,
+              kClose, kMaximise, kMinimise };
   int64_t frame = 0;
   Kind kind = kClose;
   int a = 0, b = 0;
@@ -38,7 +38,11 @@ struct ScriptedEvent {
 //   FRAME key down|up|tap NAME       (Escape, Enter, Space, Up, Z, X, ...)
 //   FRAME mouse move X Y
 //   FRAME mouse down|up left|right|middle
-//   FRAME command ID                 (a menu command id)
+//   FRAME command ID                 (a command message with that id, as it is)
+//   FRAME menu ID                    (a click on the menu item with that command
+//                                     id: sent as a command only when the item is
+//                                     in the menu and not greyed, else one line
+//                                     on stderr and nothing is sent)
 //   FRAME close                      (the close box)
 //   FRAME maximise
 //   FRAME minimise MS
@@ -60,6 +64,8 @@ class HeadlessRunner {
 
  private:
   void OnFrameStart();
+  // A click on the menu item with the command id.
+  void ClickMenu(int id);
   void Shoot(int64_t frame);
 
   HeadlessRunOptions options_;

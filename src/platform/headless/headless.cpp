@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/headless/headless_menu.h"
 #include "platform/sjis.h"
 
 namespace hestrel::platform::headless {
@@ -220,6 +221,8 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) {
   input = std::make_unique<ScriptedInput>();
   instanceGuard = std::make_unique<InProcessInstanceGuard>();
   audio = std::make_unique<NullAudioDevice>(fakeClock());
+  menuBar = std::make_unique<RecordingMenuBar>();
+  shell = std::make_unique<RecordingShell>();
 }
 
 std::unique_ptr<HeadlessPlatform> MakeHeadless(const HeadlessOptions& options) {

@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_msgbox.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/spawn_shell.h"
 #include "platform/system_clock.h"
 
 namespace hestrel::platform::sdl {
@@ -42,6 +43,7 @@ SdlPlatform::SdlPlatform() {
   window = std::move(win);
   input = std::move(in);
   instanceGuard = std::move(guard);
+  shell = std::make_unique<SpawnShell>();
 }
 
 SdlPlatform::~SdlPlatform() {
