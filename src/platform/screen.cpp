@@ -60,6 +60,12 @@ int CDIBDraw::EndChangeDisplay() {
   return change_ok_ ? 0 : 1;
 }
 
+bool CDIBDraw::IsMenuBarWanted() const {
+  if (menu_bar_wanted_) return true;
+  const IMenuBar* bar = HasCurrent() ? Current().menuBar.get() : nullptr;
+  return bar && bar->IsWanted();
+}
+
 bool CDIBDraw::IsFullScreen() const {
   IWindow* window = HasCurrent() ? Current().window.get() : nullptr;
   // Remembered, so the mode can still be told after the window has gone.

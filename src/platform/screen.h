@@ -29,7 +29,8 @@ class CDIBDraw {
   bool IsFullScreen() const;
   // True while the full-screen menu bar is wanted: the engine then skips
   // drawing and presents unchanged.
-  bool IsMenuBarWanted() const { return menu_bar_wanted_; }
+  // Also true while the current platform's bar says it is wanted.
+  bool IsMenuBarWanted() const;
   void SetMenuBarWanted(bool wanted) { menu_bar_wanted_ = wanted; }
 
   // The drawing surface. It may be a new object after a mode change.

@@ -17,6 +17,7 @@
 #include "platform/dik.h"
 #include "platform/sdl/instance_guard.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_menu.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -56,10 +57,13 @@ void PushKey(SDL_Scancode s, bool down, bool repeat = false) {
   SDL_PushEvent(&e);
 }
 
+// A click in the game picture, clear of the menu bar's strip.
 void PushButton(Uint8 button, bool down) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.button = button;
+  e.button.x = 10;
+  e.button.y = kMenuStripHeight + 100;
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   SDL_PushEvent(&e);
 }
@@ -82,10 +86,10 @@ class SdlBackend : public ::testing::Test {
   }
   Uint32 WindowId() { return SDL_GetWindowID(p_.sdlWindow().Handle()); }
   // The dummy driver renders in software, so the back buffer still holds
-  // the last frame after a present.
+  // the last frame after a present. x and y are game pixels.
   uint32_t PixelAt(int x, int y) {
     uint32_t pixel = 0;
-    const SDL_Rect r{x, y, 1, 1};
+    const SDL_Rect r{x, y + p_.sdlWindow().GameTop(), 1, 1};
     SDL_RenderReadPixels(p_.sdlWindow().Renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
     return pixel & 0x00FFFFFFu;
   }
@@ -101,7 +105,7 @@ TEST_F(SdlBackend, WindowPresentsPicturesAndSwitchesFullScreen) {
   int width = 0, height = 0;
   SDL_GetWindowSize(p_.sdlWindow().Handle(), &width, &height);
   EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 480);
+  EXPECT_EQ(height, 480 + kMenuStripHeight) << "the menu bar's strip above the picture";
 
   // The second picture tells every pixel apart and has alpha 0, which the window ignores.
   auto second = [](int x, int y) { return static_cast<uint32_t>(x << 12 | y); };

@@ -11,8 +11,6 @@
 namespace hestrel::platform::sdl {
 namespace {
 
-constexpr float kFontSize = 18.0f;
-
 std::string MatchFile(FcConfig* config, FcPattern* pattern, const char* wantFamily,
                       int* faceIndex) {
   FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -119,14 +117,15 @@ std::unique_ptr<ImGuiGlue> ImGuiGlue::Create(SDL_Renderer* renderer, int width, 
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    font = io.Fonts->AddFontFromFileTTF(file.c_str(), kFontSize, &config,
+    font = io.Fonts->AddFontFromFileTTF(file.c_str(), kOverlayFontSize, &config,
                                         io.Fonts->GetGlyphRangesJapanese());
   }
   if (font) {
     glue->font_file_ = file;
   } else {
-    io.Fonts->AddFontDefault();
+    font = io.Fonts->AddFontDefault();
   }
+  glue->font_ = font;
 
   unsigned char* pixels = nullptr;
   int texWidth = 0, texHeight = 0;
@@ -246,11 +245,28 @@ void ImGuiGlue::NewFrame() {
   io.DeltaTime = seconds > 0.0001 ? static_cast<float>(seconds) : 0.0001f;
   SyncInput();
   ImGui::NewFrame();
+  in_frame_ = true;
+}
+
+float ImGuiGlue::TextWidth(const std::string& utf8) const {
+  return font_->CalcTextSizeA(font_->FontSize, FLT_MAX, 0.0f, utf8.c_str()).x;
+}
+
+bool ImGuiGlue::HasGlyph(char32_t c) const {
+  return c <= IM_UNICODE_CODEPOINT_MAX && font_->FindGlyphNoFallback(static_cast<ImWchar>(c));
+}
+
+void ImGuiGlue::SetDisplaySize(int width, int height) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  ImGui::SetCurrentContext(previous);
 }
 
 void ImGuiGlue::Render() {
   ImGui::SetCurrentContext(context_);
   ImGui::Render();
+  in_frame_ = false;
   const ImDrawData* data = ImGui::GetDrawData();
   if (!data) return;
   const ImVec2 origin = data->DisplayPos;

@@ -10,9 +10,13 @@
 #include <memory>
 #include <string>
 
+struct ImFont;
 struct ImGuiContext;
 
 namespace hestrel::platform::sdl {
+
+// The size of the overlay's font in pixels, and so its line height.
+constexpr float kOverlayFontSize = 18.0f;
 
 // A Japanese face for ImGui: IPA Gothic, else fontconfig's best match for
 // Japanese. Empty when there is none; *faceIndex is the face in the file.
@@ -34,6 +38,16 @@ class ImGuiGlue {
   void NewFrame();
   // Ends the frame and draws it into the renderer's back buffer.
   void Render();
+  // True between NewFrame and Render.
+  bool InFrame() const { return in_frame_; }
+  // The drawing area in the renderer's logical pixels.
+  void SetDisplaySize(int width, int height);
+  // The font of the atlas: the Japanese face, or ImGui's own.
+  const ImFont* Font() const { return font_; }
+  // The width of a line of UTF-8 text in the font.
+  float TextWidth(const std::string& utf8) const;
+  // True when the atlas has the character's own glyph.
+  bool HasGlyph(char32_t c) const;
 
   // The font file in the atlas; empty when ImGui's own font stands in.
   const std::string& FontFile() const { return font_file_; }
@@ -47,6 +61,8 @@ class ImGuiGlue {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* font_texture_ = nullptr;
   ImGuiContext* context_ = nullptr;
+  const ImFont* font_ = nullptr;
+  bool in_frame_ = false;
   std::string font_file_;
   Uint64 last_counter_ = 0;
   // Held state and presses since the last frame: a press and its release

@@ -112,7 +112,7 @@ void SdlInput::MousePosition(int& x, int& y) const {
   float lx = 0, ly = 0;
   SDL_RenderWindowToLogical(renderer_, gx - wx, gy - wy, &lx, &ly);
   x = static_cast<int>(std::floor(lx));
-  y = static_cast<int>(std::floor(ly));
+  y = static_cast<int>(std::floor(ly)) - game_top_;
 }
 
 void SdlInput::WarpMouse(int x, int y) {
@@ -120,7 +120,8 @@ void SdlInput::WarpMouse(int x, int y) {
   mouse_y_ = y;
   if (!window_ || !renderer_) return;
   int wx = 0, wy = 0;
-  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y + game_top_),
+                            &wx, &wy);
   SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
@@ -194,12 +195,12 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       // With a logical size set, SDL has already mapped these to game pixels.
       mouse_x_ = e.motion.x;
-      mouse_y_ = e.motion.y;
+      mouse_y_ = e.motion.y - game_top_;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       mouse_x_ = e.button.x;
-      mouse_y_ = e.button.y;
+      mouse_y_ = e.button.y - game_top_;
       const int b = ButtonIndex(e.button.button);
       if (b < 0) break;
       if (e.type == SDL_MOUSEBUTTONDOWN) {

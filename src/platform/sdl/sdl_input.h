@@ -32,6 +32,9 @@ class SdlInput : public IInputSource {
   // renderer whose logical size maps window pixels to game pixels; both null
   // while there is no window.
   void SetWindow(SDL_Window* window, SDL_Renderer* renderer);
+  // Where the game area starts in the renderer's logical pixels (below the
+  // menu bar's strip): mouse positions are taken relative to it.
+  void SetGameTop(int top) { game_top_ = top; }
   // Keyboard, mouse and joystick device events; others are ignored.
   void HandleEvent(const SDL_Event& event);
   // After a modal box: presses latched meanwhile are dropped, and keys and
@@ -53,6 +56,7 @@ class SdlInput : public IInputSource {
   bool mouse_held_over_[kButtons] = {};
   int mouse_x_ = 0;
   int mouse_y_ = 0;
+  int game_top_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_GameController* controller_ = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/sdl/quit_signal.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_menu.h"
 #include "platform/sdl/sdl_msgbox.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/spawn_shell.h"
@@ -40,6 +41,9 @@ SdlPlatform::SdlPlatform() {
   clock = std::make_unique<SystemClock>();
   audio = std::make_unique<SdlAudioDevice>();
   messageBox = std::make_unique<SdlMessageBox>(*win, *in);
+  auto bar = std::make_unique<SdlMenuBar>(*win, *in);
+  win->SetMenuBar(bar.get());
+  menuBar = std::move(bar);
   window = std::move(win);
   input = std::move(in);
   instanceGuard = std::move(guard);

@@ -6,6 +6,7 @@
 #include "platform/sdl/imgui_glue.h"
 #include "platform/sdl/quit_signal.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_menu.h"
 #include "platform/sjis.h"
 
 namespace hestrel::platform::sdl {
@@ -29,8 +30,10 @@ bool SdlWindow::Create(const std::string& sjisCaption, int width, int height) {
     return false;
   }
   const std::string caption = SjisToUtf8(sjisCaption);
+  // A window with a menu keeps its bar's strip even while the bar is empty.
+  strip_ = menu_ ? kMenuStripHeight : 0;
   window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, SDL_WINDOW_HIDDEN);
+                             width, height + strip_, SDL_WINDOW_HIDDEN);
   if (!window_) {
     std::fprintf(stderr, "hestrel: cannot open the window: %s\n", SDL_GetError());
     return false;
@@ -50,13 +53,13 @@ bool SdlWindow::Create(const std::string& sjisCaption, int width, int height) {
     return false;
   }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // alpha is not shown
-  SDL_RenderSetLogicalSize(renderer_, width, height);
   width_ = width;
   height_ = height;
   full_screen_ = false;
   const std::vector<uint32_t> black(static_cast<size_t>(width) * height, 0xFF000000u);
   SDL_UpdateTexture(texture_, nullptr, black.data(), width * 4);
   input_.SetWindow(window_, renderer_);
+  ApplyLayout();
   SDL_ShowWindow(window_);
   Redraw();
   return true;
@@ -80,7 +83,18 @@ void SdlWindow::PollMessages(std::vector<WindowMessage>& out) {
   out.insert(out.end(), deferred_.begin(), deferred_.end());
   deferred_.clear();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(e, out);
+  while (SDL_PollEvent(&e)) {
+    if (menu_ && menu_->HandleEvent(e, out)) continue;
+    HandleEvent(e, out);
+  }
+}
+
+void SdlWindow::ApplyLayout() {
+  if (!renderer_) return;
+  const int top = GameTop();
+  SDL_RenderSetLogicalSize(renderer_, width_, height_ + top);
+  input_.SetGameTop(top);
+  if (glue_) glue_->SetDisplaySize(width_, height_ + top);
 }
 
 void SdlWindow::WaitWhileMinimised(std::vector<WindowMessage>& out) {
@@ -127,7 +141,7 @@ void SdlWindow::HandleEvent(const SDL_Event& e, std::vector<WindowMessage>& out)
       if (full_screen_) break;
       // The window keeps its size: the game takes maximise as its own request.
       SDL_RestoreWindow(window_);
-      SDL_SetWindowSize(window_, width_, height_);
+      SDL_SetWindowSize(window_, width_, height_ + strip_);
       out.push_back({WindowMessage::kSize, kSizeMaximised, 0});
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -170,7 +184,9 @@ void SdlWindow::DrawPicture() {
   if (!renderer_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const SDL_Rect picture{0, GameTop(), width_, height_};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (menu_) menu_->DrawStrip();
 }
 
 void SdlWindow::Redraw() {
@@ -183,6 +199,8 @@ bool SdlWindow::SetFullScreen(bool on) {
   if (!window_) return full_screen_ == on;
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   full_screen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  ApplyLayout();
+  if (menu_) menu_->ResetOverlay();
   Redraw();
   return full_screen_ == on;
 }
@@ -196,7 +214,7 @@ void SdlWindow::Raise() {
 
 ImGuiGlue* SdlWindow::Glue() {
   if (!glue_ && !glue_failed_ && renderer_) {
-    glue_ = ImGuiGlue::Create(renderer_, width_, height_);
+    glue_ = ImGuiGlue::Create(renderer_, width_, height_ + GameTop());
     glue_failed_ = !glue_;
   }
   return glue_.get();

@@ -1,7 +1,11 @@
 // The game window on SDL: one window, one renderer and one streaming texture
-// of the game size that holds the last presented picture. The renderer's
-// logical size is the game size, so full screen scales the picture to fit
-// with its aspect kept, and mouse events arrive in game pixels.
+// of the game size that holds the last presented picture. With a menu bar
+// the window keeps a strip for the bar above the picture; the drawing pixels
+// (the renderer's logical size) are the game size plus that strip, the
+// picture sits below it at 1:1, and the input facility takes the strip off
+// mouse positions. Full screen has no strip: the logical size is the game
+// size, so the picture is scaled to fit with its aspect kept and the bar
+// comes over it when it is called up.
 #pragma once
 
 #include <SDL.h>
@@ -17,6 +21,7 @@ namespace hestrel::platform::sdl {
 
 class ImGuiGlue;
 class SdlInput;
+class SdlMenuBar;
 
 class SdlWindow : public IWindow {
  public:
@@ -37,6 +42,13 @@ class SdlWindow : public IWindow {
   bool IsFullScreen() const override { return full_screen_; }
   void Raise() override;
 
+  // The bar that gets a strip in the windows made from now on, and the
+  // first look at every event the window polls; null for none.
+  void SetMenuBar(SdlMenuBar* bar) { menu_ = bar; }
+  // Where the game picture starts in the drawing pixels: below the strip in
+  // a window, at the top in full screen.
+  int GameTop() const { return full_screen_ ? 0 : strip_; }
+
   SDL_Window* Handle() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
   int Width() const { return width_; }
@@ -48,7 +60,8 @@ class SdlWindow : public IWindow {
   // Messages that arrived while a modal loop owned the events; the next poll
   // hands them on.
   std::vector<WindowMessage>& Deferred() { return deferred_; }
-  // Clears the back buffer and draws the last presented picture into it.
+  // Clears the back buffer and draws the last presented picture and the
+  // menu bar's strip into it.
   void DrawPicture();
   // DrawPicture and present.
   void Redraw();
@@ -59,7 +72,12 @@ class SdlWindow : public IWindow {
   void SetWakeCheck(std::function<bool()> check) { wake_check_ = std::move(check); }
 
  private:
+  // The logical size, the mouse offset and ImGui's display for the mode.
+  void ApplyLayout();
+
   SdlInput& input_;
+  SdlMenuBar* menu_ = nullptr;
+  int strip_ = 0;  // the bar's strip in window mode; 0 without a bar
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -1,0 +1,616 @@
+#include "platform/sdl/sdl_menu.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/imgui_glue.h"
+#include "platform/sdl/quit_signal.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sjis.h"
+
+namespace hestrel::platform::sdl {
+namespace {
+
+static_assert(kMenuStripHeight >= kOverlayFontSize + 4, "the strip holds a line of the font");
+
+// Layout, in pixels.
+constexpr float kTopPadX = 7;         // either side of a top-level text
+constexpr float kPopupBorder = 2;     // frame to the items
+constexpr float kItemPadY = 3;        // above and below an item's text
+constexpr float kSeparatorHeight = 7;
+constexpr float kItemTextX = 24;      // the check mark column before the text
+constexpr float kItemPadRight = 24;
+constexpr float kMinPopupWidth = 120;
+
+// How long the menu's loop waits for an event before it draws again.
+constexpr int kFrameWaitMs = 16;
+
+// Colours, 0xAABBGGRR as ImGui packs them.
+constexpr ImU32 kTextColour = IM_COL32(0, 0, 0, 255);
+constexpr ImU32 kGreyColour = IM_COL32(128, 128, 128, 255);
+constexpr ImU32 kHotColour = IM_COL32(204, 232, 255, 255);
+constexpr ImU32 kHotBorderColour = IM_COL32(153, 209, 255, 255);
+constexpr ImU32 kPopupColour = IM_COL32(242, 242, 242, 255);
+constexpr ImU32 kPopupBorderColour = IM_COL32(150, 150, 150, 255);
+constexpr ImU32 kItemHotColour = IM_COL32(145, 201, 247, 255);
+constexpr ImU32 kSeparatorColour = IM_COL32(200, 200, 200, 255);
+constexpr SDL_Color kStripColour{240, 240, 240, 255};
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsKeyChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+MenuLabel MakeLabel(const std::string& sjisText, const MenuTextWidth& width) {
+  MenuLabel label;
+  int mnemonic = -1;
+  const std::string shown = MenuModel::ShownText(sjisText, &mnemonic);
+  label.text = SjisToUtf8(shown);
+  if (mnemonic >= 0 && static_cast<size_t>(mnemonic) < shown.size()) {
+    const size_t at = static_cast<size_t>(mnemonic);
+    const size_t n = CharLength(shown, at);
+    label.underlineX0 = width(SjisToUtf8(shown.substr(0, at)));
+    label.underlineX1 = label.underlineX0 + width(SjisToUtf8(shown.substr(at, n)));
+    const char c = LowerAscii(shown[at]);
+    if (n == 1 && IsKeyChar(c)) label.key = c;
+  }
+  return label;
+}
+
+// The lower-case letter or digit a key types; 0 for other keys.
+char KeyChar(SDL_Keycode sym) {
+  if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) {
+    return static_cast<char>(sym);
+  }
+  return 0;
+}
+
+int Wrap(int i, int n) { return ((i % n) + n) % n; }
+
+MenuTracker::Result Done(int command = -1) { return {true, command}; }
+
+}  // namespace
+
+int MenuLayout::TopAt(float x, float y) const {
+  for (size_t i = 0; i < tops.size(); ++i) {
+    if (!tops[i].box.Empty() && tops[i].box.Contains(x, y)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int MenuLayout::ItemAt(int top, float x, float y) const {
+  if (top < 0 || static_cast<size_t>(top) >= tops.size()) return -1;
+  const std::vector<Item>& items = tops[static_cast<size_t>(top)].items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].box.Contains(x, y)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+MenuLayout LayOutMenu(const std::vector<MenuEntry>& bar, const MenuTextWidth& width,
+                      float lineHeight, float stripHeight, float displayWidth) {
+  MenuLayout layout;
+  layout.stripHeight = stripHeight;
+  const float textTop = std::floor((stripHeight - lineHeight) / 2);
+  const float itemHeight = lineHeight + 2 * kItemPadY;
+  float x = 0;
+  for (const MenuEntry& entry : bar) {
+    MenuLayout::Top top;
+    if (entry.kind != MenuEntry::kSeparator && !entry.text.empty()) {
+      top.label = MakeLabel(entry.text, width);
+      const float w = width(top.label.text) + 2 * kTopPadX;
+      top.box = {x, 0, x + w, stripHeight};
+      top.label.x = x + kTopPadX;
+      top.label.y = textTop;
+      x += w;
+    }
+    if (entry.kind == MenuEntry::kPopup) {
+      float textWidth = 0;
+      for (const MenuEntry& item : entry.items) {
+        MenuLayout::Item laid;
+        if (item.kind != MenuEntry::kSeparator) laid.label = MakeLabel(item.text, width);
+        textWidth = std::max(textWidth, width(laid.label.text));
+        top.items.push_back(std::move(laid));
+      }
+      const float popupWidth = std::max(kMinPopupWidth, kItemTextX + textWidth + kItemPadRight);
+      // Below its entry, moved left as far as it takes to stay on the display.
+      float left = top.box.Empty() ? 0 : top.box.x0;
+      if (left + popupWidth > displayWidth) left = std::max(0.0f, displayWidth - popupWidth);
+      float y = stripHeight + kPopupBorder;
+      for (size_t i = 0; i < entry.items.size(); ++i) {
+        const bool separator = entry.items[i].kind == MenuEntry::kSeparator;
+        const float h = separator ? kSeparatorHeight : itemHeight;
+        MenuLayout::Item& laid = top.items[i];
+        laid.box = {left + kPopupBorder, y, left + popupWidth - kPopupBorder, y + h};
+        laid.label.x = laid.box.x0 + kItemTextX;
+        laid.label.y = y + kItemPadY;
+        y += h;
+      }
+      top.popup = {left, stripHeight, left + popupWidth, y + kPopupBorder};
+    }
+    layout.tops.push_back(std::move(top));
+  }
+  return layout;
+}
+
+MenuTracker::MenuTracker(const std::vector<MenuEntry>& bar, const MenuLayout& layout)
+    : bar_(bar), layout_(layout) {}
+
+bool MenuTracker::IsPopup(int top) const {
+  if (top < 0 || static_cast<size_t>(top) >= bar_.size()) return false;
+  const MenuEntry& e = bar_[static_cast<size_t>(top)];
+  return e.kind == MenuEntry::kPopup && e.enabled && !e.items.empty();
+}
+
+int MenuTracker::OpenPopup() const { return dropped_ && IsPopup(top_) ? top_ : -1; }
+
+int MenuTracker::StepTop(int from, int step) const {
+  const int n = static_cast<int>(layout_.tops.size());
+  if (n == 0) return top_;
+  if (from < 0) from = step > 0 ? -1 : n;
+  for (int k = 1; k <= n; ++k) {
+    const int i = Wrap(from + step * k, n);
+    if (!layout_.tops[static_cast<size_t>(i)].box.Empty()) return i;
+  }
+  return top_;
+}
+
+int MenuTracker::StepItem(int from, int step) const {
+  if (!IsPopup(top_)) return -1;
+  const std::vector<MenuEntry>& items = bar_[static_cast<size_t>(top_)].items;
+  const int n = static_cast<int>(items.size());
+  if (from < 0) from = step > 0 ? -1 : n;
+  for (int k = 1; k <= n; ++k) {
+    const int i = Wrap(from + step * k, n);
+    if (items[static_cast<size_t>(i)].kind != MenuEntry::kSeparator) return i;
+  }
+  return -1;
+}
+
+void MenuTracker::Highlight(int top, bool keyboard) {
+  top_ = top;
+  item_ = -1;
+  // A pop-up reached with the keyboard comes down with its first item ready.
+  if (keyboard && dropped_) item_ = StepItem(-1, 1);
+}
+
+MenuTracker::Result MenuTracker::Choose(const MenuEntry& entry) const {
+  if (entry.kind == MenuEntry::kCommand && entry.enabled) return Done(entry.id);
+  return {};
+}
+
+MenuTracker::Result MenuTracker::ChooseItem(int item) const {
+  const int open = OpenPopup();
+  if (open < 0 || item < 0) return {};
+  return Choose(bar_[static_cast<size_t>(open)].items[static_cast<size_t>(item)]);
+}
+
+void MenuTracker::StartAtBar() {
+  dropped_ = false;
+  top_ = -1;
+  Highlight(StepTop(-1, 1), true);
+}
+
+MenuTracker::Result MenuTracker::StartWithMnemonic(char key) {
+  dropped_ = false;
+  top_ = -1;
+  item_ = -1;
+  const Result r = OnChar(key);
+  if (top_ < 0) return Done();
+  return r;
+}
+
+MenuTracker::Result MenuTracker::OnKey(Key key) {
+  switch (key) {
+    case Key::kMenuKey:
+      return Done();
+    case Key::kEscape:
+      // The first Escape takes the pop-up up, the second leaves the bar.
+      if (OpenPopup() < 0) return Done();
+      dropped_ = false;
+      item_ = -1;
+      return {};
+    case Key::kLeft:
+    case Key::kRight:
+      Highlight(StepTop(top_, key == Key::kLeft ? -1 : 1), true);
+      return {};
+    case Key::kUp:
+    case Key::kDown: {
+      const int step = key == Key::kUp ? -1 : 1;
+      if (OpenPopup() >= 0) {
+        item_ = StepItem(item_, step);
+      } else if (IsPopup(top_)) {
+        dropped_ = true;
+        item_ = StepItem(-1, step);
+      }
+      return {};
+    }
+    case Key::kEnter:
+      if (OpenPopup() >= 0) return ChooseItem(item_);
+      if (IsPopup(top_)) {
+        dropped_ = true;
+        item_ = StepItem(-1, 1);
+        return {};
+      }
+      if (top_ >= 0) return Choose(bar_[static_cast<size_t>(top_)]);
+      return {};
+  }
+  return {};
+}
+
+MenuTracker::Result MenuTracker::OnChar(char key) {
+  key = LowerAscii(key);
+  if (key == 0) return {};
+  const int open = OpenPopup();
+  if (open >= 0) {
+    const std::vector<MenuLayout::Item>& items = layout_.tops[static_cast<size_t>(open)].items;
+    const std::vector<MenuEntry>& entries = bar_[static_cast<size_t>(open)].items;
+    std::vector<int> matches;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (entries[i].kind != MenuEntry::kSeparator && items[i].label.key == key) {
+        matches.push_back(static_cast<int>(i));
+      }
+    }
+    if (matches.empty()) return {};
+    if (matches.size() == 1) {
+      item_ = matches[0];
+      return ChooseItem(item_);
+    }
+    // Items that share a letter take the highlight in turn; none is chosen.
+    const auto next =
+        std::find_if(matches.begin(), matches.end(), [&](int i) { return i > item_; });
+    item_ = next != matches.end() ? *next : matches[0];
+    return {};
+  }
+  std::vector<int> matches;
+  for (size_t i = 0; i < layout_.tops.size(); ++i) {
+    if (!layout_.tops[i].box.Empty() && layout_.tops[i].label.key == key) {
+      matches.push_back(static_cast<int>(i));
+    }
+  }
+  if (matches.empty()) return {};
+  const auto next = std::find_if(matches.begin(), matches.end(), [&](int i) { return i > top_; });
+  dropped_ = true;
+  Highlight(next != matches.end() ? *next : matches[0], true);
+  if (IsPopup(top_)) return {};
+  return Choose(bar_[static_cast<size_t>(top_)]);
+}
+
+MenuTracker::Result MenuTracker::OnMouseMove(float x, float y) {
+  const int top = layout_.TopAt(x, y);
+  if (top >= 0) {
+    if (top != top_) Highlight(top, false);
+    return {};
+  }
+  const int open = OpenPopup();
+  if (open < 0) return {};
+  const int item = layout_.ItemAt(open, x, y);
+  const bool separator =
+      item >= 0 && bar_[static_cast<size_t>(open)].items[static_cast<size_t>(item)].kind ==
+                       MenuEntry::kSeparator;
+  item_ = separator ? -1 : item;
+  return {};
+}
+
+MenuTracker::Result MenuTracker::OnMouseDown(float x, float y) {
+  const int top = layout_.TopAt(x, y);
+  if (top >= 0) {
+    // A click on the entry whose pop-up is down takes the menu away.
+    if (top == OpenPopup()) return Done();
+    dropped_ = true;
+    Highlight(top, false);
+    if (IsPopup(top)) return {};
+    return Choose(bar_[static_cast<size_t>(top)]);
+  }
+  const int open = OpenPopup();
+  // In the pop-up an item is chosen when the button comes up.
+  if (open >= 0 && layout_.tops[static_cast<size_t>(open)].popup.Contains(x, y)) return {};
+  return Done();
+}
+
+MenuTracker::Result MenuTracker::OnMouseUp(float x, float y) {
+  const int open = OpenPopup();
+  if (open < 0) return {};
+  const int item = layout_.ItemAt(open, x, y);
+  if (item < 0) return {};
+  const Result r = ChooseItem(item);
+  if (bar_[static_cast<size_t>(open)].items[static_cast<size_t>(item)].kind !=
+      MenuEntry::kSeparator) {
+    item_ = item;
+  }
+  return r;
+}
+
+SdlMenuBar::SdlMenuBar(SdlWindow& window, SdlInput& input) : window_(window), input_(input) {}
+
+void SdlMenuBar::Redraw() {
+  MenuModel::Redraw();
+  if (window_.Exists() && !window_.IsMinimised()) window_.Redraw();
+}
+
+bool SdlMenuBar::IsWanted() const {
+  return window_.Exists() && window_.IsFullScreen() && (overlay_shown_ || tracker_);
+}
+
+bool SdlMenuBar::StripShown() const {
+  return window_.Exists() && (!window_.IsFullScreen() || overlay_shown_ || tracker_);
+}
+
+bool SdlMenuBar::HasDrawnEntries() const {
+  return std::any_of(Bar().begin(), Bar().end(), [](const MenuEntry& e) {
+    return e.kind != MenuEntry::kSeparator && !e.text.empty();
+  });
+}
+
+const MenuLayout* SdlMenuBar::Layout() {
+  ImGuiGlue* glue = window_.Glue();
+  if (!glue || !glue->Font()) return nullptr;
+  if (!layout_made_ || layout_revision_ != Revision() || layout_width_ != window_.Width()) {
+    auto width = [glue](const std::string& utf8) { return glue->TextWidth(utf8); };
+    layout_ = LayOutMenu(Bar(), width, glue->Font()->FontSize, kMenuStripHeight,
+                         static_cast<float>(window_.Width()));
+    layout_made_ = true;
+    layout_revision_ = Revision();
+    layout_width_ = window_.Width();
+  }
+  return &layout_;
+}
+
+bool SdlMenuBar::HandleEvent(const SDL_Event& e, std::vector<WindowMessage>& out) {
+  if (!window_.Exists() || tracker_) return false;
+  auto layout = [this]() -> const MenuLayout* { return HasDrawnEntries() ? Layout() : nullptr; };
+  switch (e.type) {
+    case SDL_MOUSEMOTION: {
+      pointer_y_ = e.motion.y;
+      if (window_.IsFullScreen()) {
+        // The overlay comes at the top edge and goes when the pointer leaves it.
+        if (e.motion.y <= 0) overlay_shown_ = true;
+        if (e.motion.y >= kMenuStripHeight) overlay_shown_ = false;
+      }
+      const MenuLayout* laid = StripShown() ? layout() : nullptr;
+      const float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
+      hover_ = laid ? laid->TopAt(x, y) : -1;
+      return false;  // the game follows the pointer all the same
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      alt_armed_ = false;
+      if (!StripShown() || e.button.y >= kMenuStripHeight) return false;
+      // A click on the strip is the bar's, whatever it hits.
+      if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return true;
+      const MenuLayout* laid = layout();
+      if (!laid) return true;
+      MenuTracker tracker(Bar(), *laid);
+      const MenuTracker::Result r =
+          tracker.OnMouseDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (r.command >= 0) {
+        out.push_back({WindowMessage::kCommand, static_cast<uint32_t>(r.command), 0});
+      } else if (tracker.OpenPopup() >= 0) {
+        RunMenu(tracker, out);
+      }
+      return true;
+    }
+    case SDL_KEYDOWN: {
+      const SDL_Scancode s = e.key.keysym.scancode;
+      if (s == SDL_SCANCODE_LALT || s == SDL_SCANCODE_RALT) {
+        if (!e.key.repeat) alt_armed_ = true;
+        return false;
+      }
+      if (e.key.repeat) return false;
+      alt_armed_ = false;
+      const bool f10 = s == SDL_SCANCODE_F10;
+      const char c = KeyChar(e.key.keysym.sym);
+      if (!f10 && !((e.key.keysym.mod & KMOD_ALT) && c)) return false;
+      const MenuLayout* laid = layout();
+      if (!laid) return false;
+      MenuTracker tracker(Bar(), *laid);
+      if (f10) {
+        tracker.StartAtBar();
+        RunMenu(tracker, out);
+        return true;
+      }
+      const MenuTracker::Result r = tracker.StartWithMnemonic(c);
+      // Alt with a letter no entry has is the game's key.
+      if (tracker.Top() < 0) return false;
+      if (r.command >= 0) {
+        out.push_back({WindowMessage::kCommand, static_cast<uint32_t>(r.command), 0});
+      } else if (tracker.OpenPopup() >= 0) {
+        RunMenu(tracker, out);
+      }
+      return true;
+    }
+    case SDL_KEYUP: {
+      const SDL_Scancode s = e.key.keysym.scancode;
+      if ((s != SDL_SCANCODE_LALT && s != SDL_SCANCODE_RALT) || !alt_armed_) return false;
+      // Alt pressed and released on its own puts the bar in the keyboard's hands.
+      alt_armed_ = false;
+      const MenuLayout* laid = layout();
+      if (!laid) return false;
+      input_.HandleEvent(e);  // the game sees the release as well
+      MenuTracker tracker(Bar(), *laid);
+      tracker.StartAtBar();
+      RunMenu(tracker, out);
+      return true;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) alt_armed_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) hover_ = -1;
+      return false;
+    default:
+      return false;
+  }
+}
+
+MenuTracker::Result SdlMenuBar::FeedMenu(MenuTracker& tracker, const SDL_Event& e,
+                                         std::vector<WindowMessage>& out) {
+  using Key = MenuTracker::Key;
+  switch (e.type) {
+    case SDL_QUIT:
+      window_.HandleEvent(e, out);
+      return Done();
+    case SDL_WINDOWEVENT: {
+      window_.HandleEvent(e, out);
+      const bool ours = e.window.windowID == SDL_GetWindowID(window_.Handle());
+      const Uint8 w = e.window.event;
+      // The menu goes with the focus, as it does when the window closes or hides.
+      if (ours && (w == SDL_WINDOWEVENT_CLOSE || w == SDL_WINDOWEVENT_FOCUS_LOST ||
+                   w == SDL_WINDOWEVENT_MINIMIZED || w == SDL_WINDOWEVENT_HIDDEN)) {
+        return Done();
+      }
+      return {};
+    }
+    case SDL_KEYDOWN: {
+      // The input facility keeps track of what is held; what was pressed here
+      // is forgotten when the menu closes.
+      input_.HandleEvent(e);
+      switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_LEFT: return tracker.OnKey(Key::kLeft);
+        case SDL_SCANCODE_RIGHT: return tracker.OnKey(Key::kRight);
+        case SDL_SCANCODE_UP: return tracker.OnKey(Key::kUp);
+        case SDL_SCANCODE_DOWN: return tracker.OnKey(Key::kDown);
+        default: break;
+      }
+      if (e.key.repeat) return {};
+      switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return tracker.OnKey(Key::kEnter);
+        case SDL_SCANCODE_ESCAPE: return tracker.OnKey(Key::kEscape);
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_F10: return tracker.OnKey(Key::kMenuKey);
+        default: return tracker.OnChar(KeyChar(e.key.keysym.sym));
+      }
+    }
+    case SDL_MOUSEMOTION:
+      input_.HandleEvent(e);
+      pointer_y_ = e.motion.y;
+      return tracker.OnMouseMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      input_.HandleEvent(e);
+      pointer_y_ = e.button.y;
+      if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return {};
+      const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+      return e.type == SDL_MOUSEBUTTONDOWN ? tracker.OnMouseDown(x, y) : tracker.OnMouseUp(x, y);
+    }
+    default:
+      window_.HandleEvent(e, out);
+      return {};
+  }
+}
+
+void SdlMenuBar::RunMenu(MenuTracker& tracker, std::vector<WindowMessage>& out) {
+  ImGuiGlue* glue = window_.Glue();
+  if (!glue) return;
+  SDL_Window* handle = window_.Handle();
+  const int cursor = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
+  glue->ResetInput(handle);
+  tracker_ = &tracker;
+  alt_armed_ = false;
+  hover_ = -1;
+
+  MenuTracker::Result result;
+  while (!result.done) {
+    SDL_Event e;
+    bool have = SDL_WaitEventTimeout(&e, kFrameWaitMs) != 0;
+    while (have) {
+      result = FeedMenu(tracker, e, out);
+      // What comes after the menu closes is the window's again.
+      have = !result.done && SDL_PollEvent(&e) != 0;
+    }
+    // A signal ends the program: the menu steps aside.
+    if (QuitSignalPending()) result.done = true;
+    if (result.done) break;
+    glue->NewFrame();
+    window_.DrawPicture();  // the strip goes into this frame
+    DrawPopup();
+    glue->Render();
+    SDL_RenderPresent(window_.Renderer());
+  }
+
+  tracker_ = nullptr;
+  input_.ForgetPresses();
+  SDL_ShowCursor(cursor);
+  if (window_.IsFullScreen()) overlay_shown_ = pointer_y_ < kMenuStripHeight;
+  if (result.command >= 0) {
+    out.push_back({WindowMessage::kCommand, static_cast<uint32_t>(result.command), 0});
+  }
+  window_.Redraw();
+}
+
+namespace {
+
+void AddLabel(ImDrawList* dl, const ImFont* font, const MenuLabel& label, ImU32 colour) {
+  dl->AddText(font, font->FontSize, ImVec2(label.x, label.y), colour, label.text.c_str());
+  if (label.underlineX1 > label.underlineX0) {
+    const float y = label.y + std::round(font->Ascent) + 1.5f;
+    dl->AddLine(ImVec2(label.x + label.underlineX0, y), ImVec2(label.x + label.underlineX1, y),
+                colour, 1.0f);
+  }
+}
+
+ImVec2 Min(const MenuBox& b) { return ImVec2(b.x0, b.y0); }
+ImVec2 Max(const MenuBox& b) { return ImVec2(b.x1, b.y1); }
+
+}  // namespace
+
+void SdlMenuBar::DrawStrip() {
+  if (!StripShown()) return;
+  SDL_Renderer* renderer = window_.Renderer();
+  const SDL_Rect strip{0, 0, window_.Width(), kMenuStripHeight};
+  SDL_SetRenderDrawColor(renderer, kStripColour.r, kStripColour.g, kStripColour.b, kStripColour.a);
+  SDL_RenderFillRect(renderer, &strip);
+  if (!HasDrawnEntries()) return;
+  const MenuLayout* layout = Layout();
+  if (!layout) return;
+  ImGuiGlue& glue = *window_.Glue();
+  const bool ownFrame = !glue.InFrame();
+  if (ownFrame) glue.NewFrame();
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const ImFont* font = glue.Font();
+  const int hot = tracker_ ? tracker_->Top() : hover_;
+  for (size_t i = 0; i < layout->tops.size(); ++i) {
+    const MenuLayout::Top& top = layout->tops[i];
+    if (top.box.Empty()) continue;
+    if (static_cast<int>(i) == hot) {
+      dl->AddRectFilled(Min(top.box), Max(top.box), kHotColour);
+      dl->AddRect(Min(top.box), Max(top.box), kHotBorderColour);
+    }
+    AddLabel(dl, font, top.label, Bar()[i].enabled ? kTextColour : kGreyColour);
+  }
+  if (ownFrame) glue.Render();
+}
+
+void SdlMenuBar::DrawPopup() {
+  const int open = tracker_ ? tracker_->OpenPopup() : -1;
+  if (open < 0) return;
+  const MenuLayout::Top& top = layout_.tops[static_cast<size_t>(open)];
+  const std::vector<MenuEntry>& entries = Bar()[static_cast<size_t>(open)].items;
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  const ImFont* font = window_.Glue()->Font();
+  dl->AddRectFilled(ImVec2(top.popup.x0 + 3, top.popup.y0 + 3),
+                    ImVec2(top.popup.x1 + 3, top.popup.y1 + 3), IM_COL32(0, 0, 0, 60));
+  dl->AddRectFilled(Min(top.popup), Max(top.popup), kPopupColour);
+  dl->AddRect(Min(top.popup), Max(top.popup), kPopupBorderColour);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MenuLayout::Item& item = top.items[i];
+    const MenuBox& b = item.box;
+    if (entries[i].kind == MenuEntry::kSeparator) {
+      const float y = std::floor((b.y0 + b.y1) / 2) + 0.5f;
+      dl->AddLine(ImVec2(b.x0 + kItemTextX - 4, y), ImVec2(b.x1 - 2, y), kSeparatorColour);
+      continue;
+    }
+    if (static_cast<int>(i) == tracker_->Item()) dl->AddRectFilled(Min(b), Max(b), kItemHotColour);
+    const ImU32 colour = entries[i].enabled ? kTextColour : kGreyColour;
+    if (entries[i].checked) {
+      const float cx = b.x0 + kItemTextX / 2, cy = (b.y0 + b.y1) / 2;
+      const ImVec2 tick[] = {ImVec2(cx - 5, cy), ImVec2(cx - 2, cy + 4), ImVec2(cx + 5, cy - 4)};
+      dl->AddPolyline(tick, 3, colour, ImDrawFlags_None, 2.0f);
+    }
+    AddLabel(dl, font, item.label, colour);
+  }
+}
+
+}  // namespace hestrel::platform::sdl
