@@ -131,8 +131,10 @@ MbResult SdlMessageBox::ShowInWindow(const std::string& text, const std::string&
     if (answered) break;
 
     glue.NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    // Centred on the game's picture, below the menu bar's strip.
+    ImGui::SetNextWindowPos(
+        ImVec2(display.x * 0.5f, static_cast<float>(window_.GameTop()) + display.y * 0.5f),
+        ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const ImGuiWindowFlags windowFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_NoSavedSettings |
