@@ -26,14 +26,6 @@ HBgmPlayer::~HBgmPlayer() {
   fader_.SetTarget(nullptr);
 }
 
-void HBgmPlayer::Hold() {
-  if (g_system) g_system->HoldScript();
-}
-
-void HBgmPlayer::Release() {
-  if (g_system) g_system->ReleaseScript();
-}
-
 int HBgmPlayer::TrackNumber(const std::string& name) {
   if (name.size() <= 1 || name.size() > 4) {
     platform::ErrorLog::Out(kTrackNumberError);
@@ -169,20 +161,14 @@ bool HBgmPlayer::IsPlaying() {
   }
 }
 
-void HBgmPlayer::WaitUntil(int32_t ms) {
-  Hold();
-  waiting_until_ = true;
-  wait_until_ms_ = ms;
-}
+void HBgmPlayer::WaitUntil(int32_t ms) { wait_.UntilTime(ms); }
 
 void HBgmPlayer::WaitWhilePlaying(int32_t ms) {
-  Hold();
   if (IsPlaying()) {
     // Ends by the clock alone, also when the music stops earlier.
-    waiting_until_ = true;
-    wait_until_ms_ = ms;
+    wait_.UntilTime(ms);
   } else {
-    wait_for_stop_ = true;
+    wait_.UntilStopped();
   }
 }
 
@@ -191,16 +177,7 @@ void HBgmPlayer::Update() {
     Stop();
     fading_ = false;
   }
-  if (wait_for_stop_ && !IsPlaying()) {
-    wait_for_stop_ = false;
-    Release();
-  }
-  if (waiting_until_ &&
-      (wait_until_ms_ <= 0 || static_cast<int64_t>(clock_.Get()) > wait_until_ms_)) {
-    waiting_until_ = false;
-    wait_until_ms_ = 0;
-    Release();
-  }
+  wait_.Update([this] { return IsPlaying(); }, clock_.Get());
 }
 
 void HBgmPlayer::RememberState() {
@@ -217,9 +194,7 @@ void HBgmPlayer::Clear() {
   fader_.Stop();
   mixer_fader_.Stop(platform::kLineSynth);
   mixer_fader_.Stop(platform::kLineCd);
-  wait_for_stop_ = false;
-  waiting_until_ = false;
-  wait_until_ms_ = 0;
+  wait_.Clear();
   current_->Close();
   pending_->Close();
   midi_.Stop();
@@ -246,9 +221,7 @@ bool HBgmPlayer::ReadState(platform::ByteStream& in) {
   // The waits end without releasing the script: the busy count comes back
   // with the engine's own save block.
   Stop();
-  wait_for_stop_ = false;
-  waiting_until_ = false;
-  wait_until_ms_ = 0;
+  wait_.Clear();
   // Nothing of the live session may carry over into the loaded game: the
   // pending piece goes, and so does the current one when none was saved.
   if (pending_kind_ == kStreamed) pending_->Close();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/pausable_sound.h"
+#include "core/channel_wait.h"
 #include "core/save_record.h"
 #include "platform/bytestream.h"
 #include "platform/cdda.h"
@@ -83,8 +84,6 @@ class HBgmPlayer {
   static int TrackNumber(const std::string& name);
 
  private:
-  void Hold();
-  void Release();
   // Back to the state at construction, without releasing the script.
   void Clear();
 
@@ -107,11 +106,7 @@ class HBgmPlayer {
   // its target the full volume back.
   platform::SoundFader fader_;
   platform::CMixerFader mixer_fader_;
-  bool wait_for_stop_ = false;
-  // Whether a wait-until runs is its own flag: a time of 0 or less is a wait
-  // that ends at the next update, not "no wait".
-  bool waiting_until_ = false;
-  int32_t wait_until_ms_ = 0;
+  ChannelWait wait_;
   ChannelRecord saved_;
 };
 

@@ -18,14 +18,6 @@ HVoicePlayer::HVoicePlayer()
 
 HVoicePlayer::~HVoicePlayer() { fader_.SetTarget(nullptr); }
 
-void HVoicePlayer::Hold() {
-  if (g_system) g_system->HoldScript();
-}
-
-void HVoicePlayer::Release() {
-  if (g_system) g_system->ReleaseScript();
-}
-
 void HVoicePlayer::Open(const std::string& name) {
   pending_name_ = name;
   pending_->Load(name);
@@ -67,19 +59,13 @@ void HVoicePlayer::FadeOut(int32_t ms) {
   fading_ = true;
 }
 
-void HVoicePlayer::WaitUntil(int32_t ms) {
-  Hold();
-  waiting_until_ = true;
-  wait_until_ms_ = ms;
-}
+void HVoicePlayer::WaitUntil(int32_t ms) { wait_.UntilTime(ms); }
 
 void HVoicePlayer::WaitWhilePlaying(int32_t ms) {
-  Hold();
   if (current_->IsPlay()) {
-    wait_for_stop_ = true;
+    wait_.UntilStopped();
   } else {
-    waiting_until_ = true;
-    wait_until_ms_ = ms;
+    wait_.UntilTime(ms);
   }
 }
 
@@ -88,16 +74,7 @@ void HVoicePlayer::Update() {
     Stop();
     fading_ = false;
   }
-  if (wait_for_stop_ && !current_->IsPlay()) {
-    wait_for_stop_ = false;
-    Release();
-  }
-  if (waiting_until_ &&
-      (wait_until_ms_ <= 0 || static_cast<int64_t>(clock_.Get()) > wait_until_ms_)) {
-    waiting_until_ = false;
-    wait_until_ms_ = 0;
-    Release();
-  }
+  wait_.Update([this] { return current_->IsPlay(); }, clock_.Get());
 }
 
 void HVoicePlayer::RememberState() {
@@ -112,9 +89,7 @@ bool HVoicePlayer::WriteState(platform::ByteStream& out) const {
 void HVoicePlayer::Clear() {
   Stop();
   fader_.Stop();
-  wait_for_stop_ = false;
-  waiting_until_ = false;
-  wait_until_ms_ = 0;
+  wait_.Clear();
   current_->Release();
   pending_->Release();
   current_name_.clear();
@@ -136,9 +111,7 @@ bool HVoicePlayer::ReadState(platform::ByteStream& in) {
   // The waits end without releasing the script: the busy count comes back
   // with the engine's own save block.
   Stop();
-  wait_for_stop_ = false;
-  waiting_until_ = false;
-  wait_until_ms_ = 0;
+  wait_.Clear();
   // Nothing of the live session may carry over into the loaded game: the
   // pending voice goes, and so does the current one when none was saved.
   pending_->Release();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/channel_wait.h"
 #include "core/save_record.h"
 #include "platform/bytestream.h"
 #include "platform/sound.h"
@@ -62,8 +63,6 @@ class HVoicePlayer {
   platform::CSound& CurrentSound() { return *current_; }
 
  private:
-  void Hold();
-  void Release();
   // Back to the state at construction, without releasing the script.
   void Clear();
 
@@ -80,11 +79,7 @@ class HVoicePlayer {
   // Declared after the sounds so that it goes first: its destructor may give
   // its target the full volume back.
   platform::SoundFader fader_;
-  bool wait_for_stop_ = false;
-  // Whether a wait-until runs is its own flag: a time of 0 or less is a wait
-  // that ends at the next update, not "no wait".
-  bool waiting_until_ = false;
-  int32_t wait_until_ms_ = 0;
+  ChannelWait wait_;
   ChannelRecord saved_;
 };
 
