@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_system.h"
 #include "platform/audio_rig.h"
@@ -64,6 +65,31 @@ inline Bytes ChannelRecordBytes(const std::string& current, const std::string& p
   put32(playing);
   put32(enabled);
   return b;
+}
+
+// A channel record damaged in each way the reader must refuse, made from a
+// good record of "a.wav" with the pending name given.
+struct DamagedRecord {
+  const char* what;
+  Bytes bytes;
+};
+inline std::vector<DamagedRecord> DamagedChannelRecords(const std::string& pending) {
+  const Bytes good = ChannelRecordBytes("a.wav", pending, 700, 1, 0);
+  Bytes hugeLength = good;
+  hugeLength[0] = 0xFF;
+  hugeLength[3] = 0x7F;
+  Bytes noNul = ChannelRecordBytes("a.wav", "", 700, 1, 1);
+  noNul[9] = 'x';
+  return {
+      {"empty", {}},
+      {"cut in the first string", Bytes(good.begin(), good.begin() + 6)},
+      {"cut in the second string", Bytes(good.begin(), good.begin() + 14)},
+      {"cut in the integers", Bytes(good.begin(), good.begin() + 22)},
+      {"last integer short", Bytes(good.begin(), good.end() - 1)},
+      {"string length past the end", hugeLength},
+      {"negative string length", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0}},
+      {"string without its NUL", noNul},
+  };
 }
 
 }  // namespace hestrel::player_test

@@ -269,27 +269,7 @@ TEST_F(VoicePlayerTest, ReadStateLeavesNothingOfTheLiveSession) {
 }
 
 TEST_F(VoicePlayerTest, ADamagedRecordLeavesThePlayerStoppedAndClean) {
-  const Bytes good = Record("a.wav", "b.wav", 700, 1, 0);
-  Bytes hugeLength = good;
-  hugeLength[0] = 0xFF;
-  hugeLength[3] = 0x7F;
-  Bytes noNul = Record("a.wav", "", 700, 1, 1);
-  noNul[9] = 'x';
-  struct Case {
-    const char* what;
-    Bytes bytes;
-  };
-  const Case cases[] = {
-      {"empty", {}},
-      {"cut in the first string", Bytes(good.begin(), good.begin() + 6)},
-      {"cut in the second string", Bytes(good.begin(), good.begin() + 14)},
-      {"cut in the integers", Bytes(good.begin(), good.begin() + 22)},
-      {"last integer short", Bytes(good.begin(), good.end() - 1)},
-      {"string length past the end", hugeLength},
-      {"negative string length", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0}},
-      {"string without its NUL", noNul},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : player_test::DamagedChannelRecords("b.wav")) {
     SCOPED_TRACE(c.what);
     HVoicePlayer v;
     v.Open("a.wav");
