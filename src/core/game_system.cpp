@@ -309,7 +309,7 @@ void HGameSystem::WriteSettings() {
 }
 
 bool HGameSystem::IsActive() {
-  const bool canDraw = (!g_layers || g_layers->CanDraw()) && !(screen && screen->IsMenuBarWanted());
+  const bool canDraw = !g_layers || g_layers->CanDraw();
   if (canDraw) frame_rate.Sample();
   return canDraw;
 }

@@ -1,5 +1,8 @@
 #include "layers/layer_manager.h"
 
+#include "core/game_system.h"
+#include "platform/screen.h"
+
 namespace hestrel {
 
 HLayerManager* g_layers = nullptr;
@@ -16,7 +19,9 @@ bool HLayerManager::IsAnyLayerBusy() { return false; }
 
 int32_t HLayerManager::GetSceneState() { return 0; }
 
-bool HLayerManager::CanDraw() { return true; }
+bool HLayerManager::CanDraw() {
+  return !(g_system && g_system->screen && g_system->screen->IsMenuBarWanted());
+}
 
 void HLayerManager::UnloadAll() {}
 

@@ -39,8 +39,8 @@ class HLayerManager {
   // 0 when the scene is idle: no transition, click wait or save and load
   // screen.
   virtual int32_t GetSceneState();
-  // False while the frame must not be drawn (the menu bar over a full-screen
-  // picture).
+  // False while the frame must not be drawn: the menu bar is wanted over a
+  // full-screen picture.
   virtual bool CanDraw();
   // Drops every layer's loaded but not yet shown set.
   virtual void UnloadAll();

@@ -174,6 +174,7 @@ TEST_F(GameSystemTest, UpdateEndsOnEscHeldOrTheQuitFlag) {
 TEST_F(GameSystemTest, ActiveFramesSampleAndIdleTimeLandsOnTheNextSample) {
   platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
   HGameSystem game;
+  g_system = &game;
   game.Startup();
   game.frame_rate.SetPeriod(16);
   game.frame_rate.Reset();
@@ -190,6 +191,8 @@ TEST_F(GameSystemTest, ActiveFramesSampleAndIdleTimeLandsOnTheNextSample) {
   screen.SetMenuBarWanted(false);
   EXPECT_TRUE(game.IsActive());
   EXPECT_EQ(game.frame_rate.GetLastFrameDuration(), 300u);
+  game.Shutdown();
+  g_system = nullptr;
 }
 
 }  // namespace
