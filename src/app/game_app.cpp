@@ -14,26 +14,13 @@ constexpr uint32_t kWindowStyle = 0x00CB0000;  // caption, system menu, min and 
 void RouteMenuCommand(GameWindowObject& owner, int id) {
   namespace id_of = menu_command;
   HGameSystem& game = *g_system;
+  if (game.RunMenuFunction(id - HMenuBar::kCommandBase)) return;
   switch (id) {
-    case id_of::kLoad: game.RequestLoadMenu(); break;
-    case id_of::kSave: game.RequestSaveMenu(); break;
     case id_of::kQuit:
       if (!ConfirmQuit() && owner.application) owner.application->Close();
       break;
-    case id_of::kQuickLoad: game.RequestQuickLoad(); break;
-    case id_of::kQuickSave: game.RequestQuickSave(); break;
-    case id_of::kScreenToggle:
-    case id_of::kWindow:
-    case id_of::kFullScreen:
-      game.ToggleScreenMode();
-      break;
-    case id_of::kHideWindows: game.RequestHideWindows(); break;
-    case id_of::kSkipRead: game.TogglePassedSkip(); break;
-    case id_of::kFastForward: game.RequestFastForward(); break;
     case id_of::kRewind: game.RequestRewind(); break;
     case id_of::kMessageSkip: game.RequestMessageSkip(); break;
-    case id_of::kHelp: game.OpenHelp(); break;
-    case id_of::kHomePage: game.OpenHomepage(); break;
     case id_of::kSystemVersion: game.ShowSystemVersion(); break;
     default:  // the settings dialogs' items and unknown ids
       break;

@@ -104,6 +104,12 @@ class HGameSystem {
   void OpenHomepage();
   // The system-version box of the help menu.
   void ShowSystemVersion();
+  // The requests that the window menu and the script's menu functions share,
+  // by item number (command id - 50000): load and save menus, quick load and
+  // save, the screen mode, hiding the windows, skip-read-text, fast-forward,
+  // help and home page. False for any other number; quitting, rewind,
+  // message skip and the dialogs are the callers' own.
+  bool RunMenuFunction(int32_t number);
 
   // Fields, in the engine's order (strings are Shift-JIS).
   int32_t BlockGameMode = 0;

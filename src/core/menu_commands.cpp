@@ -73,6 +73,24 @@ void HGameSystem::OpenHomepage() {
   }
 }
 
+bool HGameSystem::RunMenuFunction(int32_t number) {
+  switch (int64_t{number} + HMenuBar::kCommandBase) {
+    case menu_command::kLoad: RequestLoadMenu(); return true;
+    case menu_command::kSave: RequestSaveMenu(); return true;
+    case menu_command::kQuickLoad: RequestQuickLoad(); return true;
+    case menu_command::kQuickSave: RequestQuickSave(); return true;
+    case menu_command::kScreenToggle:
+    case menu_command::kWindow:
+    case menu_command::kFullScreen: ToggleScreenMode(); return true;
+    case menu_command::kHideWindows: RequestHideWindows(); return true;
+    case menu_command::kSkipRead: TogglePassedSkip(); return true;
+    case menu_command::kFastForward: RequestFastForward(); return true;
+    case menu_command::kHelp: OpenHelp(); return true;
+    case menu_command::kHomePage: OpenHomepage(); return true;
+    default: return false;
+  }
+}
+
 void HGameSystem::ShowSystemVersion() {
   const std::string text = std::string(kRuntimeName) + " " + kRuntimeVersion;
   platform::Current().messageBox->Show(text, kVersionCaption, platform::MbButtons::kOk, {});

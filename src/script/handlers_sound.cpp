@@ -106,25 +106,16 @@ void ScriptInterpreter::CmdSEF() {
 
 // ---- Menu functions ----
 
-// The numbers of the window menu's items; every number yields, so that a
-// pending menu command is carried out before the script goes on.
+// The numbers of the window menu's items, the quit without its question;
+// every number yields, so that a pending menu command is carried out before
+// the script goes on.
 void ScriptInterpreter::CmdMNF() {
-  HGameSystem& game = *g_system;
-  switch (GetArgInt(0)) {
-    case 11: game.RequestLoadMenu(); break;
-    case 12: game.RequestSaveMenu(); break;
-    case 13: game.RequestQuit(); break;
-    case 14: game.RequestQuickLoad(); break;
-    case 15: game.RequestQuickSave(); break;
-    case 21:
-    case 22:
-    case 23: game.ToggleScreenMode(); break;
-    case 24: game.RequestHideWindows(); break;
-    case 33: game.TogglePassedSkip(); break;
-    case 34: game.RequestFastForward(); break;
-    case 51: game.OpenHelp(); break;
-    case 52: game.OpenHomepage(); break;
-    default: break;
+  constexpr int32_t kQuit = 13;
+  const int32_t number = GetArgInt(0);
+  if (number == kQuit) {
+    g_system->RequestQuit();
+  } else {
+    g_system->RunMenuFunction(number);
   }
   Yield();
 }
