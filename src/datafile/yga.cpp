@@ -29,8 +29,9 @@ int DecodeYGA(platform::CDIBPlane32& surface, const uint8_t* data, size_t size) 
   const auto height = static_cast<int32_t>(U32(data + 8));
   const bool packed = U32(data + 12) != 0;
   const uint32_t length = U32(data + 16);
-  if (width <= 0 || height <= 0 || width > kMaxYgaSide || height > kMaxYgaSide ||
-      surface.CreateAndClear(width, height) != 0) {
+  // The surface refuses a side not above 0 and a size past the picture size
+  // cap that every picture decoder shares.
+  if (surface.CreateAndClear(width, height) != 0) {
     surface.Release();
     return 2;
   }

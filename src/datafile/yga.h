@@ -15,15 +15,13 @@
 
 namespace hestrel {
 
-// Pictures wider or higher than this are refused.
-constexpr int32_t kMaxYgaSide = 16384;
-
 // Loads an alpha image from its bytes. 0 loaded: the pixels with their
 // alpha, the alpha flag set and the colour key the colour of pixel (0, 0).
 // 1 shorter than the header (the surface is untouched). 2 the surface could
-// not be made (a side not in 1..16384, or too large): the surface is
-// released. 3 packed pixels that run out or have a length of 0: the surface
-// keeps its new size, all pixels 0.
+// not be made (a side not above 0, a size past the picture size cap that the
+// other picture decoders share, or no memory): the surface is released.
+// 3 packed pixels that run out or have a length of 0: the surface keeps its
+// new size, all pixels 0.
 // A pixel length that differs from width x height x 4, or raw pixels that
 // run past the data, are cut to fit; the pixels not given stay 0.
 int DecodeYGA(platform::CDIBPlane32& surface, const uint8_t* data, size_t size);

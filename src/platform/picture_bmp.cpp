@@ -1,4 +1,5 @@
 // Windows and OS/2 bitmaps, read without any library.
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -52,11 +53,26 @@ struct Palette {
 // early end of line or of bitmap) stay black; pixels past the right edge are
 // dropped. A stream that runs out before the end-of-bitmap code while rows are
 // still missing counts as damaged.
+//
+// A few bytes of stream may declare a picture of any size, so rows are
+// reserved only as the stream draws into them: a stream that breaks off fails
+// before the declared size is reserved, and only a stream that ends properly
+// gets its whole picture (the rows it never reached black).
 bool DecodeRle(const uint8_t* data, size_t size, size_t pos, bool rle4, const Palette& palette,
                int64_t width, int64_t height, std::vector<uint32_t>& pixels, std::string* error) {
+  const size_t whole = static_cast<size_t>(width * height);
+  std::vector<uint32_t> rows;  // bottom row first, as far up as the stream has drawn
   int64_t x = 0, y = 0;
   auto put = [&](unsigned index) {
-    if (x < width && y < height) pixels[static_cast<size_t>((height - 1 - y) * width + x)] = palette[index];
+    if (x < width && y < height) {
+      const size_t at = static_cast<size_t>(y * width + x);
+      if (at >= rows.size()) {
+        const size_t need = static_cast<size_t>((y + 1) * width);
+        if (need > rows.capacity()) rows.reserve(std::min(whole, std::max(need, 2 * rows.capacity())));
+        rows.resize(need, 0);
+      }
+      rows[at] = palette[index];
+    }
     ++x;
   };
   auto nibble = [](uint8_t byte, unsigned i) { return (i & 1) ? byte & 0x0F : byte >> 4; };
@@ -83,6 +99,12 @@ bool DecodeRle(const uint8_t* data, size_t size, size_t pos, bool rle4, const Pa
       pos += bytes + (bytes & 1);
     }
   }
+  // Turn the rows top-down in place.
+  rows.resize(whole, 0);
+  for (int64_t low = 0, high = height - 1; low < high; ++low, --high) {
+    std::swap_ranges(rows.begin() + low * width, rows.begin() + (low + 1) * width, rows.begin() + high * width);
+  }
+  pixels = std::move(rows);
   return true;
 }
 
@@ -115,7 +137,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
   const bool top_down = height < 0;
   if (top_down) height = -height;
   if (width <= 0 || height <= 0) return Fail(error, "bad BMP dimensions");
-  if (!SizeAcceptable(width, height)) return Fail(error, "BMP too large");
+  if (!PictureSizeAllowed(width, height)) return Fail(error, "BMP too large");
 
   size_t palette_start = kFileHeaderSize + header_size;
   Masks masks{Channel(0), Channel(0), Channel(0)};
@@ -174,11 +196,12 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
   if (!rle && static_cast<int64_t>(size - off_bits) < stride * (height - 1) + row_bytes)
     return Fail(error, "truncated BMP pixel data");
 
-  std::vector<uint32_t> pixels(static_cast<size_t>(width * height), 0);
+  std::vector<uint32_t> pixels;
   if (rle) {
     if (!DecodeRle(data, size, off_bits, compression == kBiRle4, palette, width, height, pixels, error))
       return false;
   } else {
+    pixels.resize(static_cast<size_t>(width * height));
     for (int64_t r = 0; r < height; ++r) {
       const uint8_t* src = data + off_bits + r * stride;
       uint32_t* dst = pixels.data() + (top_down ? r : height - 1 - r) * width;

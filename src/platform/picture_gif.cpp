@@ -26,9 +26,10 @@ int Read(GifFileType* gif, GifByteType* buffer, int length) {
   return static_cast<int>(n);
 }
 
-std::string Damaged(int code) {
+bool Damaged(std::string* error, int code) {
+  if (code == D_GIF_ERR_NOT_ENOUGH_MEM) return OutOfMemory(error, "GIF");
   const char* why = GifErrorString(code);
-  return why ? std::string("damaged GIF: ") + why : std::string("damaged GIF");
+  return Fail(error, why ? std::string("damaged GIF: ") + why : std::string("damaged GIF"));
 }
 
 uint32_t Colour(const ColorMapObject* map, int index) {
@@ -63,30 +64,31 @@ bool DecodeGif(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
   Reader reader{data, size};
   int code = 0;
   GifFileType* gif = DGifOpen(&reader, Read, &code);
-  if (!gif) return Fail(error, Damaged(code));
+  if (!gif) return Damaged(error, code);
   Closer closer{gif};
 
   const int width = gif->SWidth, height = gif->SHeight;
   if (width <= 0 || height <= 0) return Fail(error, "bad GIF dimensions");
-  if (!SizeAcceptable(width, height)) return Fail(error, "GIF too large");
+  // The logical screen is the picture, whatever the size of the image painted on it.
+  if (!PictureSizeAllowed(width, height)) return Fail(error, "GIF too large");
 
   // Skip extensions (the transparent index among them: its pixels keep their
   // palette colour) up to the first image.
   GifRecordType record;
   do {
-    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return Fail(error, Damaged(gif->Error));
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return Damaged(error, gif->Error);
     if (record == EXTENSION_RECORD_TYPE) {
       int ext_code;
       GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif, &ext_code, &ext) == GIF_ERROR) return Fail(error, Damaged(gif->Error));
+      if (DGifGetExtension(gif, &ext_code, &ext) == GIF_ERROR) return Damaged(error, gif->Error);
       while (ext) {
-        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return Fail(error, Damaged(gif->Error));
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return Damaged(error, gif->Error);
       }
     } else if (record == TERMINATE_RECORD_TYPE) {
       return Fail(error, "GIF without an image");
     }
   } while (record != IMAGE_DESC_RECORD_TYPE);
-  if (DGifGetImageDesc(gif) == GIF_ERROR) return Fail(error, Damaged(gif->Error));
+  if (DGifGetImageDesc(gif) == GIF_ERROR) return Damaged(error, gif->Error);
 
   const GifImageDesc& image = gif->Image;
   const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
@@ -95,7 +97,7 @@ bool DecodeGif(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
   if (image.Width > 0 && image.Height > 0) {
     std::vector<GifPixelType> line(static_cast<size_t>(image.Width));
     for (int i = 0; i < image.Height; ++i) {
-      if (DGifGetLine(gif, line.data(), image.Width) == GIF_ERROR) return Fail(error, Damaged(gif->Error));
+      if (DGifGetLine(gif, line.data(), image.Width) == GIF_ERROR) return Damaged(error, gif->Error);
       const int y = image.Top + (image.Interlace ? InterlacedRow(i, image.Height) : i);
       if (y < 0 || y >= height) continue;
       for (int x = 0; x < image.Width; ++x) {

@@ -48,6 +48,8 @@ uint8_t Mul255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 12
 
 // The setjmp target. Nothing with a destructor lives in this frame, and what
 // it fills (out, row) belongs to the caller, so the longjmp skips no cleanup.
+// An allocation failure of out or row leaves by exception with cinfo still
+// alive; the caller destroys it.
 bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size,
          DecodedPicture& out, std::vector<uint8_t>& row, std::string* error) {
   cinfo.err = jpeg_std_error(&err.pub);
@@ -56,12 +58,13 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
   err.pub.output_message = Quiet;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
+    if (err.pub.msg_code == JERR_OUT_OF_MEMORY) return OutOfMemory(error, "JPEG");
     return Fail(error, std::string("damaged JPEG: ") + err.message);
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  if (!SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
+  if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
     jpeg_destroy_decompress(&cinfo);
     return Fail(error, "JPEG too large");
   }
@@ -111,7 +114,12 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedPicture& out, std::stri
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   std::vector<uint8_t> row;
-  return Run(cinfo, err, data, size, out, row, error);
+  try {
+    return Run(cinfo, err, data, size, out, row, error);
+  } catch (...) {
+    jpeg_destroy_decompress(&cinfo);  // nothing when Run never created it
+    throw;
+  }
 }
 
 }  // namespace hestrel::platform::picture_detail

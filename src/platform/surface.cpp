@@ -20,10 +20,6 @@ bool CutToSurface(const Rect& r, int w, int h, Rect& out) {
   return out.left < out.right && out.top < out.bottom;
 }
 
-bool SizeAllowed(int w, int h) {
-  return w > 0 && h > 0 && int64_t{w} * h <= CDIBPlane32::kMaxPixels;
-}
-
 // Applies f to every pixel of r (already cut to the surface), row by row.
 template <class F>
 void ForEachPixel(Pixel* pixels, int pitch, const Rect& r, F f) {
@@ -37,7 +33,7 @@ void ForEachPixel(Pixel* pixels, int pitch, const Rect& r, F f) {
 }  // namespace
 
 int CDIBPlane32::CreateAndClear(int w, int h) {
-  if (!SizeAllowed(w, h)) return -1;
+  if (!PictureSizeAllowed(w, h)) return -1;
   try {
     std::vector<Pixel> pixels(static_cast<size_t>(w) * h, fill_);
     pixels_ = std::move(pixels);
@@ -62,7 +58,7 @@ int CDIBPlane32::LoadFromMemory(const uint8_t* p, size_t n, std::string_view ext
 }
 
 int CDIBPlane32::SetPixels(int w, int h, std::vector<Pixel> pixels, bool alpha) {
-  if (!SizeAllowed(w, h) || pixels.size() != static_cast<size_t>(w) * h) return -1;
+  if (!PictureSizeAllowed(w, h) || pixels.size() != static_cast<size_t>(w) * h) return -1;
   pixels_ = std::move(pixels);
   width_ = w;
   height_ = h;

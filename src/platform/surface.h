@@ -50,17 +50,15 @@ struct BltOpt {
 // before the draw.
 class CDIBPlane32 {
  public:
-  // Pictures larger than this many pixels are refused.
-  static constexpr int64_t kMaxPixels = int64_t{1} << 26;
-
   // Whether the pixels carry a meaningful alpha byte. The blits do not look
   // at it; it tells the owner which blit suits the picture.
   void SetAlphaFlag(bool on) { alpha_ = on; }
   bool HasAlpha() const { return alpha_; }
 
   // Makes a w x h surface filled with the fill colour. Returns 0, or -1 (and
-  // the surface is unchanged) when w or h is 0 or less or the picture would
-  // be too large. Flag, key and fill colour are kept.
+  // the surface is unchanged) when w or h is 0 or less, the picture would be
+  // larger than the picture size cap (PictureSizeAllowed), or its pixels do
+  // not fit the memory left. Flag, key and fill colour are kept.
   int CreateAndClear(int w, int h);
   void Release();
   bool IsEmpty() const { return pixels_.empty(); }

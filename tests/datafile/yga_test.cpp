@@ -11,6 +11,7 @@
 #include "datafile/pack_tools.h"
 #include "datafile/temp_game.h"
 #include "datafile/yga.h"
+#include "platform/picture.h"
 
 namespace hestrel {
 namespace {
@@ -126,7 +127,9 @@ TEST(AlphaImage, HeadersAndPixelLengths) {
       {"a header cut by a byte", YgaHeader(2, 1, 0, 8).substr(0, 23), 1, 3, 3, untouched},
       {"width 0", YgaHeader(0, 1, 0, 0), 2, 0, 0, {}},
       {"height below 0", YgaHeader(1, -1, 0, 0), 2, 0, 0, {}},
-      {"a side above 16384", YgaHeader(16385, 1, 0, 0), 2, 0, 0, {}},
+      {"a side past the picture size cap", YgaHeader(platform::kMaxPictureSide + 1, 1, 0, 0), 2, 0, 0, {}},
+      {"a long side the other decoders take", YgaHeader(20000, 1, 0, 0), 0, 20000, 1,
+       std::vector<uint32_t>(20000, 0)},
       {"a size whose byte count overflows", YgaHeader(0x40000000, 4, 0, 0), 2, 0, 0, {}},
       {"too many pixels for a surface", YgaHeader(16384, 16384, 0, 0), 2, 0, 0, {}},
       {"packed with length 0", YgaHeader(2, 1, 1, 0) + packedTwo, 3, 2, 1, {0, 0}},

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <stb_image_write.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/surface.h"
 
 namespace hestrel::platform {
 namespace {
@@ -68,6 +75,9 @@ void Put32(Bytes& b, uint32_t v) {
 }
 void Patch32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Patch32BigEndian(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
 // ---------------------------------------------------------------- BMP
@@ -475,6 +485,16 @@ Bytes WriteTga(bool rle) {
   return out;
 }
 
+// An uncompressed 32-bit TGA header, rows top-down; the pixels follow.
+Bytes TgaHeader(uint16_t width, uint16_t height) {
+  Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put16(b, width);
+  Put16(b, height);
+  b.push_back(32);
+  b.push_back(0x28);  // top-down, 8 alpha bits
+  return b;
+}
+
 TEST(PicturePng, ColoursSurviveAndAlphaIsDropped) {
   EXPECT_EQ(Show(Decode(WritePng(4))), Show(kRgbaGrid));  // alpha varies per pixel
   EXPECT_EQ(Show(Decode(WritePng(3))), Show(kRgbaGrid));
@@ -549,9 +569,16 @@ std::vector<Damaged> DamagedInputs() {
                        {{.width = 4, .height = 4, .rows = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 1, 2, 2}, {0, 3, 0, 3}}}});
   Bytes gif_huge = gif;
   gif_huge[6] = gif_huge[8] = 0x40, gif_huge[7] = gif_huge[9] = 0x9C;  // 40000 x 40000
+  Bytes gif_past_cap = gif;
+  gif_past_cap[6] = gif_past_cap[8] = 0x00, gif_past_cap[7] = gif_past_cap[9] = 0x40;  // 16384 x 16384
   Bytes png = WritePng(4);
   Bytes png_huge = png;
   png_huge[18] = 0x9C, png_huge[19] = 0x40;  // IHDR width 40000
+  Bytes png_past_cap = png;
+  Patch32BigEndian(png_past_cap, 16, 8193);
+  Patch32BigEndian(png_past_cap, 20, 8192);
+  Bytes bmp_past_cap = bmp_with(18, 8193);
+  Patch32(bmp_past_cap, 22, 8192);
   std::mt19937 random(7);
   Bytes garbage(300);
   for (auto& byte : garbage) byte = static_cast<uint8_t>(random());
@@ -570,9 +597,10 @@ std::vector<Damaged> DamagedInputs() {
   Bytes area = bmp_with(18, 0x7FFFFFFF);
   Patch32(area, 22, 0x7FFFFFFF);
   v.push_back({"BmpBothSidesHuge", area, "", "too large"});
-  Bytes big = bmp_with(18, 20000);
-  Patch32(big, 22, 12000);
+  Bytes big = bmp_with(18, 8192);
+  Patch32(big, 22, 8192);
   v.push_back({"BmpBigInTinyFile", big, "", "truncated BMP pixel data"});
+  v.push_back({"BmpPastSharedCap", bmp_past_cap, "", "BMP too large"});
   v.push_back({"BmpNegativeWidth", bmp_with(18, static_cast<uint32_t>(-3)), "", "dimensions"});
   v.push_back({"BmpZeroHeight", bmp_with(22, 0), "", "dimensions"});
   Bytes two_bits = bmp;
@@ -587,14 +615,18 @@ std::vector<Damaged> DamagedInputs() {
   v.push_back({"JpegHalf", Cut(jpeg, jpeg.size() / 2), "", "damaged JPEG"});
   v.push_back({"JpegWithoutEndMarker", Cut(jpeg, jpeg.size() - 2), "", "damaged JPEG"});
   v.push_back({"JpegPastLimit", JpegSized(40000, 40000), "", "JPEG too large"});
-  v.push_back({"JpegBigInTinyFile", JpegSized(30000, 8000), "", "damaged JPEG"});
+  v.push_back({"JpegBigInTinyFile", JpegSized(8192, 8192), "", "damaged JPEG"});
+  v.push_back({"JpegPastSharedCap", JpegSized(8193, 8192), "", "JPEG too large"});
   v.push_back({"GifSignatureOnly", Text("GIF89a"), "", "damaged GIF"});
   v.push_back({"GifCut", Cut(gif, gif.size() - 8), "", "damaged GIF"});
   v.push_back({"GifPastLimit", gif_huge, "", "GIF too large"});
+  v.push_back({"GifScreenPastSharedCap", gif_past_cap, "", "GIF too large"});
   v.push_back({"GifWithoutImage", WriteGif(4, 4, 0, {A, B}, {}), "", "without an image"});
   v.push_back({"PngSignatureOnly", Text("\x89PNG"), "", "damaged PNG"});
   v.push_back({"PngCut", Cut(png, png.size() / 2), "", "damaged PNG"});
   v.push_back({"PngPastLimit", png_huge, "", "PNG too large"});
+  v.push_back({"PngPastSharedCap", png_past_cap, "", "PNG too large"});
+  v.push_back({"TgaPastSharedCap", TgaHeader(8193, 8192), "tga", "TGA too large"});
   return v;
 }
 
@@ -621,6 +653,147 @@ TEST(Picture, NullDataAndNoErrorStringAreFine) {
   EXPECT_FALSE(DecodePicture(nullptr, 0, "bmp", pic));
   EXPECT_FALSE(DecodePicture(nullptr, 10, "tga", pic));
 }
+
+// ---------------------------------------------------------------- size and memory
+
+// An RLE bitmap of the given size whose stream is `stream`.
+Bytes RleBmp(int32_t width, int32_t height, bool rle4, Bytes stream) {
+  return WriteBmp({.width = width, .height = height, .bpp = static_cast<uint16_t>(rle4 ? 4 : 8),
+                   .compression = rle4 ? 2u : 1u, .palette = {A, B}, .colours_used = 2, .raw = std::move(stream)});
+}
+
+// At the shared cap the decoders give the picture and a surface takes it;
+// one pixel or one column past it, both refuse.
+TEST(Picture, DecodersAndTheSurfaceShareOneSizeCap) {
+  struct Case {
+    int32_t width, height;
+    bool fits;
+  };
+  const Case cases[] = {{8192, 8192, true}, {32768, 2048, true}, {8193, 8192, false}, {32769, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    const Bytes file = RleBmp(c.width, c.height, false, {2, 1, 0, 1});  // two pixels, end of bitmap
+    CDIBPlane32 surface;
+    EXPECT_EQ(surface.LoadFromMemory(file.data(), file.size()), c.fits ? 0 : -1);
+    EXPECT_EQ(surface.Width(), c.fits ? c.width : 0);
+    if (c.fits) {
+      EXPECT_EQ(surface.GetPixel(1, c.height - 1), B);
+    } else {
+      DecodedPicture pic;
+      std::string error;
+      EXPECT_FALSE(DecodePicture(file.data(), file.size(), "", pic, &error));
+      EXPECT_EQ(error, "BMP too large");
+    }
+  }
+}
+
+struct UnderLimit {
+  std::string name;
+  std::function<Bytes()> make;  // called in the child, before the limit is set
+  std::string extension;
+  std::string reason;  // the whole error text
+};
+
+void PrintTo(const UnderLimit& u, std::ostream* os) { *os << u.name; }
+
+// Room the decoder gets beyond what the child holds once the input is made:
+// enough for the decoders' own work, far from enough for the pictures below.
+constexpr size_t kHeadroom = size_t{96} << 20;
+
+size_t AddressSpaceInUse() {
+  size_t pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Decodes in a child process whose address space is capped a little above
+// what it holds. Exit status 0: refused with the expected reason; 1: decoded;
+// 2: another reason; 3: no limit could be set; 4: an exception escaped the
+// decoder; -1: the child died.
+int DecodeUnderLimit(const UnderLimit& u) {
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      const Bytes bytes = u.make();
+      const rlim_t limit = AddressSpaceInUse() + kHeadroom;
+      const rlimit r{limit, limit};
+      if (setrlimit(RLIMIT_AS, &r) != 0) _exit(3);
+      DecodedPicture pic;
+      std::string error;
+      if (DecodePicture(bytes.data(), bytes.size(), u.extension, pic, &error)) {
+        code = 1;
+      } else if (error != u.reason) {
+        std::fprintf(stderr, "reason: %s\n", error.c_str());
+        code = 2;
+      }
+    } catch (...) {
+      code = 4;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+class PictureUnderAMemoryLimit : public ::testing::TestWithParam<UnderLimit> {};
+
+// Pictures within the cap whose pixels do not fit the memory left fail with
+// their reason instead of ending the program; files that declare more than
+// their data can fill fail as damaged before anything is reserved.
+TEST_P(PictureUnderAMemoryLimit, FailsCleanlyWithItsReason) {
+  if (kSanitized) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+  EXPECT_EQ(DecodeUnderLimit(GetParam()), 0);
+}
+
+std::vector<UnderLimit> UnderLimitCases() {
+  // A few rows drawn at the bottom, then the stream breaks off.
+  const Bytes rows_then_cut = {255, 1, 0, 0, 255, 1, 0, 0, 0, 2, 255, 255, 4, 1};
+  return {
+      {"Rle8CutShort", [=] { return RleBmp(8192, 8192, false, rows_then_cut); }, "", "truncated BMP RLE data"},
+      {"Rle4CutShort", [=] { return RleBmp(8192, 8192, true, rows_then_cut); }, "", "truncated BMP RLE data"},
+      {"Rle8EndingEarly", [] { return RleBmp(8192, 8192, false, {4, 1, 0, 1}); }, "", "out of memory for the BMP"},
+      {"Bmp1Bit",
+       [] { return WriteBmp({.width = 8192, .height = 8192, .bpp = 1, .palette = {A, B}, .raw = Bytes(1024 * 8192)}); },
+       "", "out of memory for the BMP"},
+      {"GifScreen", [] { return WriteGif(8192, 8192, 0, {A, B}, {{.width = 1, .height = 1, .rows = {{1}}}}); }, "",
+       "out of memory for the GIF"},
+      {"Jpeg", [] { return WriteJpeg({.width = 8192, .height = 4096}); }, "", "out of memory for the JPEG"},
+      {"Tga",
+       [] {
+         Bytes b = TgaHeader(4096, 4096);
+         b.resize(b.size() + size_t{4096} * 4096 * 4, 0x40);
+         return b;
+       },
+       "tga", "out of memory for the TGA"},
+      // 16 bits a channel: 512 MiB of pixels declared in a few bytes.
+      {"PngDeclaringMoreThanItsData",
+       [] {
+         Bytes b = WritePng(4);
+         Patch32BigEndian(b, 16, 8192);
+         Patch32BigEndian(b, 20, 8192);
+         b[24] = 16;
+         return b;
+       },
+       "", "damaged PNG: too little pixel data for its size"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, PictureUnderAMemoryLimit, ::testing::ValuesIn(UnderLimitCases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace hestrel::platform

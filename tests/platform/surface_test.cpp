@@ -495,7 +495,7 @@ TEST(SurfacePlane, RefusedSizesLeaveTheSurfaceAsItWas) {
     int w, h;
   };
   const Case cases[] = {{0, 5}, {5, 0}, {-1, 5}, {5, -1}, {kMin, kMin}, {kMax, kMax},
-                        {1 << 20, 1 << 20}, {1 << 14, 1 << 13}};
+                        {1 << 20, 1 << 20}, {1 << 14, 1 << 13}, {32769, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     CDIBPlane32 p = Make(2, 1, {1, 2});
