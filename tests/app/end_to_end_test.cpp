@@ -116,6 +116,17 @@ TEST_F(EndToEnd, WrongLineShowsTheErrorBoxAndTheGameReachesItsEnd) {
   EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.Reached=1\r\nSystem.ScreenMode=0\r\n");
 }
 
+TEST_F(EndToEnd, BoxWithALineFeedIsPrintedOnOneLine) {
+  // A lone LF does not end a script line, so the box quotes it.
+  Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("start.hsn", "@CDF #a\r\n@CFM #a=1+\n2\r\n@CED\r\n");
+  EXPECT_EQ(Run(dir_), 0) << stderr_;
+  EXPECT_NE(stderr_.find("messagebox: 実行時エラー: スクリプト(@CFM #a=1+\\n2)に誤りがある.\n"),
+            std::string::npos)
+      << stderr_;
+  EXPECT_EQ(stderr_.find("\n2)"), std::string::npos) << stderr_;
+}
+
 TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {
   // A copy, so that the settings it writes stay out of the source tree.
   stdfs::copy(HESTREL_DEMO_GAME, dir_ / "demo", stdfs::copy_options::recursive);
