@@ -102,12 +102,33 @@ bool Parse(int argc, char** argv, CommandLine& cl, std::string& error) {
   return true;
 }
 
-int RunGame(const hestrel::ProgramIdentity& id) {
+// A PATH that names nothing on disk is a game only when its game definition
+// file exists; otherwise one line says what was looked for, before anything
+// is created.
+bool GameIsThere(const hestrel::HGameSystem& system, const hestrel::ProgramIdentity& id,
+                 const std::string& path) {
+  if (!id.pathMissing) return true;
+  const auto places = system.GameDefinitionPlaces();
+  for (const std::string& place : places) {
+    if (hestrel::HGameSystem::FileExists(place)) return true;
+  }
+  const std::string folder = id.hostFolder == "/" ? std::string() : id.hostFolder;
+  std::fprintf(stderr,
+               "hestrel: no game at %s: no such file or folder, and neither %s/%s nor %s/%s "
+               "exists\n",
+               path.c_str(), folder.c_str(), hestrel::platform::SjisToUtf8(places[0]).c_str(),
+               folder.c_str(), hestrel::platform::SjisToUtf8(places[1]).c_str());
+  return false;
+}
+
+int RunGame(const hestrel::ProgramIdentity& id, const std::string& path) {
   namespace platform = hestrel::platform;
   std::string name = platform::Utf8ToSjis(id.fileName);
   platform::AppStartup::SetProgram(id.hostFolder, name);
 
   hestrel::HGameSystem system;
+  system.TakeProgramNames();
+  if (!GameIsThere(system, id, path)) return 1;
   hestrel::g_system = &system;
   {
     // The guard's name is the program's full path with every "\" as "+".
@@ -161,10 +182,10 @@ int main(int argc, char** argv) {
       }
     }
     hestrel::HeadlessRunner runner(cl.run, std::move(events));
-    const int status = RunGame(*identity);
+    const int status = RunGame(*identity, cl.path);
     return runner.ShotFailures() ? 1 : status;
   }
 
   hestrel::platform::ScopedPlatform real(hestrel::platform::sdl::MakeSdlPlatform());
-  return RunGame(*identity);
+  return RunGame(*identity, cl.path);
 }

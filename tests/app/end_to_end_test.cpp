@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +115,62 @@ TEST_F(EndToEnd, WrongLineShowsTheErrorBoxAndTheGameReachesItsEnd) {
             std::string::npos)
       << stderr_;
   EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.Reached=1\r\nSystem.ScreenMode=0\r\n");
+}
+
+// The files below a folder, relative to it.
+std::vector<std::string> FilesBelow(const stdfs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : stdfs::recursive_directory_iterator(dir)) {
+    out.push_back(stdfs::relative(e.path(), dir).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(EndToEnd, PathWithoutAGameSaysWhatWasLookedForAndCreatesNothing) {
+  const stdfs::path games = dir_ / "games";
+  stdfs::create_directory(games);
+  const std::vector<std::string> before = FilesBelow(games);
+  for (const char* name : {"no_such_game", "missing.exe", "missing.HSK"}) {
+    SCOPED_TRACE(name);
+    const stdfs::path path = games / name;
+    EXPECT_NE(Run(path), 0);
+    const std::string stem = stdfs::path(name).stem().string();
+    EXPECT_EQ(stderr_, "hestrel: no game at " + path.string() +
+                           ": no such file or folder, and neither " + (games / stem).string() +
+                           ".HSK nor " + (games / stem / "Game.HSK").string() + " exists\n");
+    EXPECT_EQ(FilesBelow(games), before);
+  }
+}
+
+TEST_F(EndToEnd, ProgramFileNeedNotExistWhenItsDefinitionDoes) {
+  struct Case {
+    const char* path;           // what the command line names
+    const char* definition;     // the file written, or "" for none
+    const char* program;        // a program file written, or "" for none
+    const char* settings;       // the settings file the run leaves
+  };
+  const Case cases[] = {
+      {"Block.exe", "block.hsk", "", "Block.INI"},
+      {"Named.exe", "NAMED/game.hsk", "", "Named.INI"},
+      {"Plain.exe", "", "Plain.exe", "Plain.INI"},  // no definition: every default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const stdfs::path folder = dir_ / stdfs::path(c.path).stem();
+    stdfs::create_directories(folder);
+    if (*c.definition) {
+      stdfs::create_directories((folder / c.definition).parent_path());
+      std::ofstream(folder / c.definition, std::ios::binary) << "$GSS=\"start.hsn\"\r\n";
+      std::ofstream(folder / "start.hsn", std::ios::binary) << "@FWN \"Ran\",1\r\n@CED\r\n";
+    }
+    if (*c.program) std::ofstream(folder / c.program) << "";
+    EXPECT_EQ(Run(folder / c.path), 0) << stderr_;
+    EXPECT_EQ(stderr_.find("no game"), std::string::npos) << stderr_;
+    const std::string ini = Read(folder / c.settings);
+    EXPECT_EQ(ini.find("Game.Ran=1\r\n") != std::string::npos, *c.definition != '\0') << ini;
+    EXPECT_NE(ini.find("System.ScreenMode=0\r\n"), std::string::npos) << ini;
+  }
 }
 
 TEST_F(EndToEnd, BoxWithALineFeedIsPrintedOnOneLine) {
