@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,51 @@ TEST_F(EndToEnd, BoxWithALineFeedIsPrintedOnOneLine) {
             std::string::npos)
       << stderr_;
   EXPECT_EQ(stderr_.find("\n2)"), std::string::npos) << stderr_;
+}
+
+TEST_F(EndToEnd, HeadlessRunsHaveAFixedDateAndRandomSeed) {
+  Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("start.hsn",
+      "@CDF #a,#b\r\n@FRD #a,1000000\r\n@FRD #b,1000000\r\n@FWN \"A\",#a\r\n@FWN \"B\",#b\r\n"
+      "@FWN \"Date\",#_yy*10000+#_mm*100+#_dd\r\n@FWN \"Time\",#_h_*10000+#_m_*100+#_s_\r\n"
+      "@CED\r\n");
+  std::mt19937 seededWithZero(0);
+  const unsigned a = seededWithZero() % 1000000, b = seededWithZero() % 1000000;
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Run(dir_), 0) << stderr_;
+    EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.A=" + std::to_string(a) + "\r\nGame.B=" +
+                                              std::to_string(b) +
+                                              "\r\nGame.Date=20000101\r\nGame.Time=0\r\n"
+                                              "System.ScreenMode=0\r\n");
+  }
+}
+
+TEST_F(EndToEnd, FilesWithLfOnlyLineEndsAreOneLine) {
+  struct Case {
+    const char* name;
+    const char* definition;
+    const char* script;
+    bool box;  // a script-error box quoting the whole script
+  };
+  const Case cases[] = {
+      // The caption's quoted text runs into the start script's name.
+      {"definition file", "$GSS=\"start.hsn\"\n$GCP=\"x\"\n", "@FWN \"Ran\",1\r\n@CED\r\n", false},
+      // The first command takes the later lines as its arguments.
+      {"script", "$GSS=\"start.hsn\"\r\n", "@CDF #a\n@FWN \"Ran\",1\n@CED\n", true},
+      {"script starting with a comment", "$GSS=\"start.hsn\"\r\n", "; c\n@FWN \"Ran\",1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove(dir_ / "Compute.INI");
+    Put("Compute.HSK", c.definition);
+    Put("start.hsn", c.script);
+    EXPECT_EQ(Run(dir_, {"--shot-at", "60:" + (dir_ / "late.png").string()}), 0) << stderr_;
+    EXPECT_FALSE(stdfs::exists(dir_ / "late.png")) << "the game ends at once";
+    EXPECT_EQ(Read(dir_ / "Compute.INI"), "System.ScreenMode=0\r\n");
+    EXPECT_EQ(stderr_.find("スクリプト(@CDF #a\\n@FWN \"Ran\",1\\n@CED\\n)") != std::string::npos,
+              c.box)
+        << stderr_;
+  }
 }
 
 TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {
