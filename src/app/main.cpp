@@ -102,13 +102,21 @@ bool Parse(int argc, char** argv, CommandLine& cl, std::string& error) {
   return true;
 }
 
+// The program file the start stands for, as the engine sees it.
+void SetProgram(const hestrel::ProgramIdentity& id) {
+  hestrel::platform::AppStartup::SetProgram(id.hostFolder,
+                                            hestrel::platform::Utf8ToSjis(id.fileName));
+}
+
 // A PATH that names nothing on disk is a game only when its game definition
-// file exists; otherwise one line says what was looked for, before anything
-// is created.
-bool GameIsThere(const hestrel::HGameSystem& system, const hestrel::ProgramIdentity& id,
-                 const std::string& path) {
+// file exists; otherwise one line says what was looked for. Runs before any
+// device is opened or any file is made.
+bool GameIsThere(const hestrel::ProgramIdentity& id, const std::string& path) {
   if (!id.pathMissing) return true;
-  const auto places = system.GameDefinitionPlaces();
+  SetProgram(id);
+  hestrel::HGameSystem names;
+  names.TakeProgramNames();
+  const auto places = names.GameDefinitionPlaces();
   for (const std::string& place : places) {
     if (hestrel::HGameSystem::FileExists(place)) return true;
   }
@@ -121,14 +129,11 @@ bool GameIsThere(const hestrel::HGameSystem& system, const hestrel::ProgramIdent
   return false;
 }
 
-int RunGame(const hestrel::ProgramIdentity& id, const std::string& path) {
+int RunGame(const hestrel::ProgramIdentity& id) {
   namespace platform = hestrel::platform;
-  std::string name = platform::Utf8ToSjis(id.fileName);
-  platform::AppStartup::SetProgram(id.hostFolder, name);
+  SetProgram(id);
 
   hestrel::HGameSystem system;
-  system.TakeProgramNames();
-  if (!GameIsThere(system, id, path)) return 1;
   hestrel::g_system = &system;
   {
     // The guard's name is the program's full path with every "\" as "+".
@@ -165,6 +170,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hestrel: %s\n", error.c_str());
     return 1;
   }
+  if (!GameIsThere(*identity, cl.path)) return 1;
 
   if (cl.headless) {
     std::vector<hestrel::ScriptedEvent> events;
@@ -182,10 +188,10 @@ int main(int argc, char** argv) {
       }
     }
     hestrel::HeadlessRunner runner(cl.run, std::move(events));
-    const int status = RunGame(*identity, cl.path);
+    const int status = RunGame(*identity);
     return runner.ShotFailures() ? 1 : status;
   }
 
   hestrel::platform::ScopedPlatform real(hestrel::platform::sdl::MakeSdlPlatform());
-  return RunGame(*identity, cl.path);
+  return RunGame(*identity);
 }
