@@ -102,10 +102,36 @@ bool Parse(int argc, char** argv, CommandLine& cl, std::string& error) {
   return true;
 }
 
+// The program file the start stands for, as the engine sees it.
+void SetProgram(const hestrel::ProgramIdentity& id) {
+  hestrel::platform::AppStartup::SetProgram(id.hostFolder,
+                                            hestrel::platform::Utf8ToSjis(id.fileName));
+}
+
+// A PATH that names nothing on disk is a game only when its game definition
+// file exists; otherwise one line says what was looked for. Runs before any
+// device is opened or any file is made.
+bool GameIsThere(const hestrel::ProgramIdentity& id, const std::string& path) {
+  if (!id.pathMissing) return true;
+  SetProgram(id);
+  hestrel::HGameSystem names;
+  names.TakeProgramNames();
+  const auto places = names.GameDefinitionPlaces();
+  for (const std::string& place : places) {
+    if (hestrel::HGameSystem::FileExists(place)) return true;
+  }
+  const std::string folder = id.hostFolder == "/" ? std::string() : id.hostFolder;
+  std::fprintf(stderr,
+               "hestrel: no game at %s: no such file or folder, and neither %s/%s nor %s/%s "
+               "exists\n",
+               path.c_str(), folder.c_str(), hestrel::platform::SjisToUtf8(places[0]).c_str(),
+               folder.c_str(), hestrel::platform::SjisToUtf8(places[1]).c_str());
+  return false;
+}
+
 int RunGame(const hestrel::ProgramIdentity& id) {
   namespace platform = hestrel::platform;
-  std::string name = platform::Utf8ToSjis(id.fileName);
-  platform::AppStartup::SetProgram(id.hostFolder, name);
+  SetProgram(id);
 
   hestrel::HGameSystem system;
   hestrel::g_system = &system;
@@ -144,6 +170,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hestrel: %s\n", error.c_str());
     return 1;
   }
+  if (!GameIsThere(*identity, cl.path)) return 1;
 
   if (cl.headless) {
     std::vector<hestrel::ScriptedEvent> events;

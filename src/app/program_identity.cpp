@@ -109,7 +109,9 @@ std::optional<ProgramIdentity> ResolveProgram(const std::string& path, const std
     }
     return Identity(p.parent_path(), name.substr(0, name.size() - 4) + ".exe");
   }
-  return Identity(p.parent_path(), name);
+  ProgramIdentity id = Identity(p.parent_path(), name);
+  id.pathMissing = !stdfs::exists(p, ec);
+  return id;
 }
 
 }  // namespace hestrel

@@ -12,6 +12,9 @@ namespace hestrel {
 struct ProgramIdentity {
   std::string hostFolder;  // the folder that holds the program file (G:\)
   std::string fileName;    // the program file's name in that folder, host encoding
+  // PATH names no file or folder: it stands for a game only when a game
+  // definition file lies where the program file would be.
+  bool pathMissing = false;
 };
 
 // path: the PATH argument, empty when none was given. argv0: the name the
@@ -21,7 +24,8 @@ struct ProgramIdentity {
 //   folder F                        -> F/N.exe when F holds exactly one N.HSK
 //                                      other than Game.HSK, else F.exe in F's
 //                                      parent when F holds Game.HSK
-//   anything else                   -> that file itself
+//   anything else                   -> that file itself (pathMissing when
+//                                      nothing is there)
 //   no PATH                         -> argv0 when its name is not "hestrel",
 //                                      else the demo folder as a folder PATH
 // A name without a dot gets ".exe".

@@ -124,7 +124,7 @@ void HGameSystem::SetDefaults() {
   load_chooser_texts = {"<ALIGN=center><O><I>Select Load File.", "", "<COL=\"FFDEAD\">"};
 }
 
-void HGameSystem::Startup() {
+void HGameSystem::TakeProgramNames() {
   const std::string program = platform::AppStartup::ProgramPath();
   const size_t after = AfterLastSeparator(program);
   program_folder = program.substr(0, after);
@@ -133,6 +133,14 @@ void HGameSystem::Startup() {
   name_with_dot = dot == std::string::npos ? file + "." : file.substr(0, dot + 1);
   name = name_with_dot.substr(0, name_with_dot.size() - 1);
   CDataFile::SetCurrentDir(program_folder);
+}
+
+std::array<std::string, 2> HGameSystem::GameDefinitionPlaces() const {
+  return {name_with_dot + "HSK", name + "/Game.HSK"};
+}
+
+void HGameSystem::Startup() {
+  TakeProgramNames();
   platform::CDIBPlane32::SetLoader(LoadPictureFile);
   // Sounds, music and CD tracks are read through the data files as well.
   platform::SetAssetReader([](const std::string& name, std::vector<uint8_t>& out) {
@@ -158,10 +166,8 @@ void HGameSystem::Startup() {
 
 void HGameSystem::LoadGameDefinition() {
   constexpr FixedPoint kOne = 100000000;
-  // The program's own name with HSK beside it, else Game.HSK in a folder
-  // named like the program.
-  game_definition_path = name_with_dot + "HSK";
-  if (!FileExists(game_definition_path)) game_definition_path = name + "/Game.HSK";
+  const std::array<std::string, 2> places = GameDefinitionPlaces();
+  game_definition_path = FileExists(places[0]) ? places[0] : places[1];
   HScriptFile def;
   if (!def.Load(game_definition_path)) return;
 

@@ -48,6 +48,14 @@ class HGameSystem {
   // Before the window exists: program folder and names, the base directory of
   // data files, frame pacing.
   void Startup();
+  // The first step of Startup alone: the program folder and names from the
+  // program path, and the data files' base directory there. Reads and writes
+  // no file.
+  void TakeProgramNames();
+  // Where the game definition file is looked for, in this order: the
+  // program's own name with HSK, then Game.HSK in a folder named like the
+  // program (relative to the program folder).
+  std::array<std::string, 2> GameDefinitionPlaces() const;
   // Reads the game definition file into the engine; a missing one leaves
   // every default.
   void LoadGameDefinition();

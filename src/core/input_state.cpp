@@ -68,7 +68,9 @@ bool HInputState::Poll() {
 
   mouse_frame_ = &frame_;
   ctrl_ = keys_.IsPressed(kCtrl);
-  esc_ = keys_.IsPressed(kEsc);
+  // A press of Esc that went down and up between two polls counts as held in
+  // the poll that sees it, as short presses of decide and cancel count.
+  esc_ = keys_.IsPressed(kEsc) || keys_.IsPushed(kEsc);
   return esc_;
 }
 

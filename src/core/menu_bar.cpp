@@ -122,7 +122,7 @@ void HMenuBar::Build() const {
       }
     }
   }
-  bar->RemoveItem(platform::IMenuBar::kPlaceholderId);
+  bar->RemovePlaceholder();
   bar->Redraw();
 }
 

@@ -75,6 +75,9 @@ class IMenuBar {
   virtual void InsertBarCommand(int position, int id, const std::string& sjisText) = 0;
   // Removes every command with the id, from the bar and from the pop-ups.
   virtual void RemoveItem(int id) = 0;
+  // Removes the placeholder the new bar started with, and nothing else: a
+  // command of the game's own that carries the same id stays.
+  virtual void RemovePlaceholder() = 0;
   // Check mark and greying of every command with the id; unknown ids do
   // nothing.
   virtual void Check(int id, bool on) = 0;

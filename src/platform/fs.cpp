@@ -79,16 +79,6 @@ std::string DefaultRoot(int index) {
   return {};  // G has no default
 }
 
-// Creates the host folder of W or T when it is missing, before something is
-// written there. The program folder is never created.
-void EnsureRoot(char drive) {
-  if (DriveIndex(drive) <= 0) return;  // unknown, or G
-  std::string root = DriveRoot(drive);
-  if (root.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(root, ec);
-}
-
 // ---- Shift-JIS paths ----
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
@@ -280,6 +270,22 @@ bool FolderTakesNewEntries(const std::string& host) {
   struct stat st;
   if (parent.empty() || stat(parent.c_str(), &st) != 0) return true;
   return S_ISDIR(st.st_mode) && !ReadOnlyHost(parent, st);
+}
+
+// Creates the host folder of W or T when it is missing, before something is
+// written there. The program folder is never created. The nearest folder
+// that exists must take new entries, as for any file made, so a folder
+// without write bits is not written into by root either.
+void EnsureRoot(char drive) {
+  if (DriveIndex(drive) <= 0) return;  // unknown, or G
+  const std::string root = DriveRoot(drive);
+  if (root.empty()) return;
+  std::filesystem::path existing = root;
+  struct stat st;
+  while (existing.has_relative_path() && !StatHost(existing, st)) existing = existing.parent_path();
+  if (existing == root || !FolderTakesNewEntries(Join(existing, "new"))) return;
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
 }
 
 bool IsValidUtf8(std::string_view s) {

@@ -73,6 +73,7 @@ std::vector<MenuEntry>::iterator BarPosition(std::vector<MenuEntry>& bar, int po
 MenuModel::MenuModel() {
   MenuEntry placeholder;
   placeholder.id = kPlaceholderId;
+  placeholder.placeholder = true;
   bar_.push_back(placeholder);
 }
 
@@ -115,6 +116,15 @@ void MenuModel::InsertBarCommand(int position, int id, const std::string& sjisTe
 
 void MenuModel::RemoveItem(int id) {
   if (RemoveFrom(bar_, id)) ++revision_;
+}
+
+void MenuModel::RemovePlaceholder() {
+  // Only the bar itself holds it; pop-ups are inserted around it.
+  const auto it = std::find_if(bar_.begin(), bar_.end(),
+                               [](const MenuEntry& e) { return e.placeholder; });
+  if (it == bar_.end()) return;
+  bar_.erase(it);
+  ++revision_;
 }
 
 void MenuModel::Check(int id, bool on) {

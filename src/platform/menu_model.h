@@ -20,6 +20,7 @@ struct MenuEntry {
   bool checked = false;
   bool enabled = true;
   std::vector<MenuEntry> items;  // a pop-up's items
+  bool placeholder = false;      // the command a new bar starts with
 };
 
 // IMenuBar on a tree in memory. IsWanted is false here; a backend that
@@ -33,6 +34,7 @@ class MenuModel : public IMenuBar {
   void AppendSeparator(int popup) override;
   void InsertBarCommand(int position, int id, const std::string& sjisText) override;
   void RemoveItem(int id) override;
+  void RemovePlaceholder() override;
   void Check(int id, bool on) override;
   void Enable(int id, bool on) override;
   void Redraw() override { ++revision_; }

@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,118 @@ TEST_F(EndToEnd, WrongLineShowsTheErrorBoxAndTheGameReachesItsEnd) {
             std::string::npos)
       << stderr_;
   EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.Reached=1\r\nSystem.ScreenMode=0\r\n");
+}
+
+// The files below a folder, relative to it.
+std::vector<std::string> FilesBelow(const stdfs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : stdfs::recursive_directory_iterator(dir)) {
+    out.push_back(stdfs::relative(e.path(), dir).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(EndToEnd, PathWithoutAGameSaysWhatWasLookedForAndCreatesNothing) {
+  const stdfs::path games = dir_ / "games";
+  stdfs::create_directory(games);
+  const std::vector<std::string> before = FilesBelow(games);
+  for (const char* name : {"no_such_game", "missing.exe", "missing.HSK"}) {
+    SCOPED_TRACE(name);
+    const stdfs::path path = games / name;
+    EXPECT_NE(Run(path), 0);
+    const std::string stem = stdfs::path(name).stem().string();
+    EXPECT_EQ(stderr_, "hestrel: no game at " + path.string() +
+                           ": no such file or folder, and neither " + (games / stem).string() +
+                           ".HSK nor " + (games / stem / "Game.HSK").string() + " exists\n");
+    EXPECT_EQ(FilesBelow(games), before);
+  }
+}
+
+TEST_F(EndToEnd, ProgramFileNeedNotExistWhenItsDefinitionDoes) {
+  struct Case {
+    const char* path;           // what the command line names
+    const char* definition;     // the file written, or "" for none
+    const char* program;        // a program file written, or "" for none
+    const char* settings;       // the settings file the run leaves
+  };
+  const Case cases[] = {
+      {"Block.exe", "block.hsk", "", "Block.INI"},
+      {"Named.exe", "NAMED/game.hsk", "", "Named.INI"},
+      {"Plain.exe", "", "Plain.exe", "Plain.INI"},  // no definition: every default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const stdfs::path folder = dir_ / stdfs::path(c.path).stem();
+    stdfs::create_directories(folder);
+    if (*c.definition) {
+      stdfs::create_directories((folder / c.definition).parent_path());
+      std::ofstream(folder / c.definition, std::ios::binary) << "$GSS=\"start.hsn\"\r\n";
+      std::ofstream(folder / "start.hsn", std::ios::binary) << "@FWN \"Ran\",1\r\n@CED\r\n";
+    }
+    if (*c.program) std::ofstream(folder / c.program) << "";
+    EXPECT_EQ(Run(folder / c.path), 0) << stderr_;
+    EXPECT_EQ(stderr_.find("no game"), std::string::npos) << stderr_;
+    const std::string ini = Read(folder / c.settings);
+    EXPECT_EQ(ini.find("Game.Ran=1\r\n") != std::string::npos, *c.definition != '\0') << ini;
+    EXPECT_NE(ini.find("System.ScreenMode=0\r\n"), std::string::npos) << ini;
+  }
+}
+
+TEST_F(EndToEnd, BoxWithALineFeedIsPrintedOnOneLine) {
+  // A lone LF does not end a script line, so the box quotes it.
+  Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("start.hsn", "@CDF #a\r\n@CFM #a=1+\n2\r\n@CED\r\n");
+  EXPECT_EQ(Run(dir_), 0) << stderr_;
+  EXPECT_NE(stderr_.find("messagebox: 実行時エラー: スクリプト(@CFM #a=1+\\n2)に誤りがある.\n"),
+            std::string::npos)
+      << stderr_;
+  EXPECT_EQ(stderr_.find("\n2)"), std::string::npos) << stderr_;
+}
+
+TEST_F(EndToEnd, HeadlessRunsHaveAFixedDateAndRandomSeed) {
+  Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("start.hsn",
+      "@CDF #a,#b\r\n@FRD #a,1000000\r\n@FRD #b,1000000\r\n@FWN \"A\",#a\r\n@FWN \"B\",#b\r\n"
+      "@FWN \"Date\",#_yy*10000+#_mm*100+#_dd\r\n@FWN \"Time\",#_h_*10000+#_m_*100+#_s_\r\n"
+      "@CED\r\n");
+  std::mt19937 seededWithZero(0);
+  const unsigned a = seededWithZero() % 1000000, b = seededWithZero() % 1000000;
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Run(dir_), 0) << stderr_;
+    EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.A=" + std::to_string(a) + "\r\nGame.B=" +
+                                              std::to_string(b) +
+                                              "\r\nGame.Date=20000101\r\nGame.Time=0\r\n"
+                                              "System.ScreenMode=0\r\n");
+  }
+}
+
+TEST_F(EndToEnd, FilesWithLfOnlyLineEndsAreOneLine) {
+  struct Case {
+    const char* name;
+    const char* definition;
+    const char* script;
+    bool box;  // a script-error box quoting the whole script
+  };
+  const Case cases[] = {
+      // The caption's quoted text runs into the start script's name.
+      {"definition file", "$GSS=\"start.hsn\"\n$GCP=\"x\"\n", "@FWN \"Ran\",1\r\n@CED\r\n", false},
+      // The first command takes the later lines as its arguments.
+      {"script", "$GSS=\"start.hsn\"\r\n", "@CDF #a\n@FWN \"Ran\",1\n@CED\n", true},
+      {"script starting with a comment", "$GSS=\"start.hsn\"\r\n", "; c\n@FWN \"Ran\",1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove(dir_ / "Compute.INI");
+    Put("Compute.HSK", c.definition);
+    Put("start.hsn", c.script);
+    EXPECT_EQ(Run(dir_, {"--shot-at", "60:" + (dir_ / "late.png").string()}), 0) << stderr_;
+    EXPECT_FALSE(stdfs::exists(dir_ / "late.png")) << "the game ends at once";
+    EXPECT_EQ(Read(dir_ / "Compute.INI"), "System.ScreenMode=0\r\n");
+    EXPECT_EQ(stderr_.find("スクリプト(@CDF #a\\n@FWN \"Ran\",1\\n@CED\\n)") != std::string::npos,
+              c.box)
+        << stderr_;
+  }
 }
 
 TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {

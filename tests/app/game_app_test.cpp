@@ -101,6 +101,7 @@ TEST_F(GameRun, QuitPaths) {
   };
   const std::vector<Case> cases = {
       {"Esc held ends without a question", "5 key down Escape\n", {}, 5, 0},
+      {"a press of Esc shorter than a frame ends too", "5 key tap Escape\n", {}, 5, 0},
       {"close box, No keeps running", "3 close\n10 key down Escape\n", {MbResult::kNo}, 10, 1},
       {"close box, unanswered defaults to No", "3 close\n10 key down Escape\n", {}, 10, 1},
       {"close box, Yes ends", "3 close\n", {MbResult::kYes}, 3, 1},

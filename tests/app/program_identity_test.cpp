@@ -53,6 +53,13 @@ TEST(ProgramIdentity, PathRules) {
     EXPECT_EQ(id->fileName, c.file) << c.path;
   }
 
+  // Only a PATH that names nothing on disk must find its definition file.
+  for (const auto& [path, missing] : std::vector<std::pair<const char*, bool>>{
+           {"Block.exe", true}, {"one/Block.HSK", false}, {"none/readme.txt", false},
+           {"none", false}, {"one/Block.exe", true}}) {
+    EXPECT_EQ(ResolveProgram((root / path).string(), "hestrel", "")->pathMissing, missing) << path;
+  }
+
   // No PATH: a binary started under another name stands for that program;
   // under its own name it runs the bundled game.
   auto named = ResolveProgram("", (root / "one/MyGame").string(), "");

@@ -103,6 +103,10 @@ TEST(InputState, FrameSequences) {
       {{}, {}, {}, -1, -1, {}, false, false, 0, false, true},
       {{}, {DIK_ESCAPE}, {}, -1, -1, {}, false, false, 0, false, false},
   });
+  RunFrames("a short Esc press is held for the poll that sees it", {
+      {{}, {}, {DIK_ESCAPE}, -1, -1, {}, false, false, 0, false, true},
+      {{}, {}, {}, -1, -1, {}, false, false, 0, false, false},
+  });
 }
 
 TEST(InputState, CtrlJoystickAndPointerMoves) {

@@ -167,6 +167,16 @@ TEST_F(MenuTest, GameDefinitionFileBuildsAsWritten) {
   ASSERT_EQ(menu.Items().size(), 2u);
 }
 
+TEST_F(MenuTest, GameItemsNumbered99OutliveThePlaceholder) {
+  PutDefinition("menu.hmn", {"$MNS=\"Game\",\".Ninety-nine\",\".Stop\",\"Bar\"", "#MNF=0,99,13,99"});
+  HMenuBar menu;
+  menu.Load("menu.hmn");
+  menu.Build();
+  EXPECT_EQ(Outline(Bar().Bar()), (std::vector<std::string>{"P Game", "  C 50099 Ninety-nine",
+                                                            "  C 50013 Stop", "C 50099 Bar"}));
+  EXPECT_TRUE(Bar().CanChoose(50099));
+}
+
 TEST_F(MenuTest, ManyTopLevelMenusAndLongTextsBuild) {
   std::string strings = "$MNS=", numbers = "#MNF=";
   for (int i = 0; i < 12; ++i) {

@@ -45,5 +45,29 @@ TEST(MessageBox, HeadlessRecordsInUtf8AndAnswersFromTheQueueOrTheDefault) {
   EXPECT_EQ(records[2].answer, MbResult::kYes);
 }
 
+TEST(MessageBox, HeadlessEchoPrintsEachBoxOnOneLine) {
+  ScopedPlatform scope(headless::MakeHeadless());
+  auto& box = static_cast<headless::HeadlessPlatform&>(scope.get()).recordingMessageBox();
+  box.SetEchoToStderr(true);
+  struct Case {
+    const char* caption;
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"c", "plain", "messagebox: c: plain\n"},
+      {"c", "one\r\ntwo\r\n", "messagebox: c: one\\r\\ntwo\\r\\n\n"},
+      {"c", "lf\nonly", "messagebox: c: lf\\nonly\n"},
+      {"c", "cr\ronly", "messagebox: c: cr\\ronly\n"},
+      {"two\nlines", "x", "messagebox: two\\nlines: x\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    ErrorMessageBox(c.caption, c.text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.text;
+    EXPECT_EQ(box.Records().back().textUtf8, c.text) << "the record keeps the text as it is";
+  }
+}
+
 }  // namespace
 }  // namespace hestrel::platform

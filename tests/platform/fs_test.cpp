@@ -185,6 +185,26 @@ TEST_F(FsTest, DriveRootsAndTheirDefaults) {
   oldTmp ? setenv("TMPDIR", tmp.c_str(), 1) : unsetenv("TMPDIR");
 }
 
+TEST_F(FsTest, UserAndTemporaryFoldersAreNotMadeInAFolderWithoutWriteBits) {
+  // Root may write anywhere; the folder's mode decides, as for the program
+  // folder.
+  stdfs::create_directory(Host("locked"));
+  SetDriveRoot('W', Host("locked/hestrel"));
+  SetDriveRoot('T', Host("locked/tmp"));
+  ASSERT_EQ(chmod(Host("locked").c_str(), 0555), 0);
+  EXPECT_FALSE(ProbeWritable("W:\\settings.ini"));
+  EXPECT_FALSE(WriteAll("W:\\settings.ini", "k", 1));
+  EXPECT_FALSE(MakeDirectory("W:\\HSK"));
+  EXPECT_EQ(MakeTempFile("YNE"), std::nullopt);
+  EXPECT_FALSE(stdfs::exists(Host("locked/hestrel")));
+  EXPECT_FALSE(stdfs::exists(Host("locked/tmp")));
+
+  ASSERT_EQ(chmod(Host("locked").c_str(), 0755), 0);
+  EXPECT_TRUE(MakeDirectory("W:\\HSK"));
+  EXPECT_TRUE(WriteAll("W:\\HSK\\settings.ini", "k", 1));
+  EXPECT_EQ(Raw("locked/hestrel/HSK/settings.ini"), "k");
+}
+
 TEST_F(FsTest, QueriesOnFilesAndDirectories) {
   Put("game/data/BG01.bmp", "12345");
   Put("game/empty.txt", "");

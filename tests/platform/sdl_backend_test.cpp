@@ -324,14 +324,20 @@ std::string UniqueKey(const std::string& program) {
   return "/tmp\n" + program + "-" + std::to_string(getpid());
 }
 
-// Sends bytes to a socket name the way any local process could.
-bool SendTo(const std::string& name, const std::string& bytes) {
-  sockaddr_un addr{};
+// The abstract address of a socket name; returns its length.
+socklen_t AbstractAddress(const std::string& name, sockaddr_un& addr) {
+  addr = {};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path + 1, name.data(), name.size());
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+// Sends bytes to a socket name the way any local process could.
+bool SendTo(const std::string& name, const std::string& bytes) {
+  sockaddr_un addr;
+  const socklen_t len = AbstractAddress(name, addr);
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   if (fd < 0) return false;
-  const socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
   if (ok && !bytes.empty()) ok = send(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
   close(fd);
@@ -423,6 +429,51 @@ TEST(InstanceGuard, WorksAcrossProcesses) {
             }),
             0);
   EXPECT_FALSE(guard.TakeRaiseRequest()) << "a request from another user is ignored";
+}
+
+TEST(InstanceGuard, NameHeldByAnotherUserStartsWithoutTheGuard) {
+  if (getuid() != 0) GTEST_SKIP() << "another user's holder needs root to make";
+  const std::string key = UniqueKey("Taken.exe");
+  sockaddr_un addr;
+  const socklen_t len = AbstractAddress(InstanceSocketName(key), addr);
+  for (bool listens : {true, false}) {
+    SCOPED_TRACE(listens ? "the other user listens" : "the other user only binds");
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // Takes our name as another user, then reports whether anything was
+      // sent to it: 0 nothing, 1 bytes arrived.
+      if (setuid(65534) != 0) _exit(2);
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) _exit(3);
+      if (listens && listen(fd, 8) != 0) _exit(4);
+      char c = 0;
+      if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(5);
+      bool sent = false;
+      for (int peer; listens && (peer = accept(fd, nullptr, nullptr)) >= 0; close(peer)) {
+        char buffer[16];
+        sent |= recv(peer, buffer, sizeof buffer, MSG_DONTWAIT) > 0;
+      }
+      _exit(sent ? 1 : 0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    testing::internal::CaptureStderr();
+    SocketInstanceGuard guard;
+    EXPECT_TRUE(guard.Acquire(key)) << "the game starts";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hestrel: the single-instance name is held by another user's process (or one "
+              "that does not answer); starting without the guard\n");
+    EXPECT_FALSE(guard.TakeRaiseRequest());
+    EXPECT_EQ(write(done[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the other user's process is not asked to come to the front (status " << status << ")";
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  }
 }
 
 }  // namespace

@@ -346,7 +346,7 @@ class SdlMenu : public ::testing::Test {
   // Builds the test menu and takes its layout from the bar.
   void BuildMenu() {
     BuildTestMenu(*Bar());
-    Bar()->RemoveItem(IMenuBar::kPlaceholderId);
+    Bar()->RemovePlaceholder();
     Bar()->Redraw();
     ASSERT_NE(Bar()->Layout(), nullptr);
     layout_ = *Bar()->Layout();

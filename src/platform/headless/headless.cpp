@@ -25,6 +25,27 @@ void FakeClock::SleepUntilMs(uint64_t ms) {
   Moved();
 }
 
+namespace {
+
+// A text on one line: CR and LF written as \r and \n, so that a reader of
+// the echo finds one box per line.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 MbResult RecordingMessageBox::Show(const std::string& sjisText, const std::string& sjisCaption,
                                    MbButtons buttons, MbFlags flags) {
   MbResult answer;
@@ -38,8 +59,8 @@ MbResult RecordingMessageBox::Show(const std::string& sjisText, const std::strin
   }
   records_.push_back({SjisToUtf8(sjisCaption), SjisToUtf8(sjisText), buttons, flags, answer});
   if (echo_) {
-    std::fprintf(stderr, "messagebox: %s: %s\n", records_.back().captionUtf8.c_str(),
-                 records_.back().textUtf8.c_str());
+    std::fprintf(stderr, "messagebox: %s: %s\n", OneLine(records_.back().captionUtf8).c_str(),
+                 OneLine(records_.back().textUtf8).c_str());
   }
   return answer;
 }

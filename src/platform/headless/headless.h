@@ -63,7 +63,8 @@ class RecordingMessageBox : public IMessageBox {
                 MbFlags flags) override;
 
   void QueueAnswer(MbResult r) { answers_.push_back(r); }
-  // Prints every box to stderr as "messagebox: <caption>: <text>" in UTF-8.
+  // Prints every box to stderr as "messagebox: <caption>: <text>" in UTF-8,
+  // on one line: CR and LF are written as \r and \n.
   void SetEchoToStderr(bool on) { echo_ = on; }
   const std::vector<Record>& Records() const { return records_; }
 

@@ -79,13 +79,19 @@ bool FromOurUser(int fd) {
   return cred.uid == getuid();
 }
 
-void SendRaiseRequest(const sockaddr_un& addr, socklen_t addrLen) {
+// Connects to the holder of the name and, when it runs as our user, asks it
+// to come to the front; true then. False when the holder is another user's
+// process or cannot be reached, so that it cannot be told who it is.
+bool RaiseOwnHolder(const sockaddr_un& addr, socklen_t addrLen) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   // A holder that hangs must not hang this start too.
   timeval timeout{0, 500 * 1000};
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), addrLen) == 0) {
+  // On the connecting side the peer's credentials are the listener's.
+  const bool ours =
+      connect(fd, reinterpret_cast<const sockaddr*>(&addr), addrLen) == 0 && FromOurUser(fd);
+  if (ours) {
     size_t sent = 0;
     while (sent < kRequestLength) {
       const ssize_t n = send(fd, kRaiseRequest + sent, kRequestLength - sent, MSG_NOSIGNAL);
@@ -95,6 +101,7 @@ void SendRaiseRequest(const sockaddr_un& addr, socklen_t addrLen) {
     }
   }
   close(fd);
+  return ours;
 }
 
 }  // namespace
@@ -131,8 +138,13 @@ bool SocketInstanceGuard::Acquire(const std::string& key) {
   const int error = errno;
   close(fd);
   if (error != EADDRINUSE) return true;
-  SendRaiseRequest(addr, addrLen);
-  return false;
+  if (RaiseOwnHolder(addr, addrLen)) return false;
+  // Anyone may bind an abstract name: another user holding ours must not keep
+  // the game from starting.
+  std::fputs("hestrel: the single-instance name is held by another user's process (or one "
+             "that does not answer); starting without the guard\n",
+             stderr);
+  return true;
 }
 
 void SocketInstanceGuard::Release() {

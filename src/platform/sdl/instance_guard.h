@@ -1,7 +1,8 @@
 // One running copy per game, through an abstract Unix-domain socket: binding
 // its name is the lock (the kernel frees it when the process ends, however it
 // ends), and a later start that finds the name taken connects and asks the
-// holder to come to the front.
+// holder to come to the front. Only a holder of the same user id counts: a
+// name taken by another user's process lets the start go on without a guard.
 #pragma once
 
 #include <string>
