@@ -375,7 +375,7 @@ class SdlMenu : public ::testing::Test {
 
   void PresentPicture() {
     const std::vector<uint32_t> picture(640 * 480, 0xFF000000u | kPicturePixel);
-    p_.window->Present(picture.data(), 640, 480, 0, 0, 0, 0);
+    p_.window->Present(picture.data(), 640, 480, 0, 0, 640, 480);
   }
   // A pixel of the renderer's output, in output pixels.
   uint32_t OutputPixel(int x, int y) {
