@@ -369,15 +369,14 @@ bool HGameSystem::Update() {
 }
 
 void HGameSystem::Draw() {
+  // The layer manager draws and presents what changed.
   if (g_layers) g_layers->Draw();
-  if (screen) screen->Present(nullptr);
   frame_rate.WaitFrame();
 }
 
 bool HGameSystem::Idle() {
   const bool result = Update();
   if (g_layers) g_layers->RefreshIdle();
-  if (screen) screen->Present(nullptr);
   frame_rate.WaitFrame();
   return result;
 }

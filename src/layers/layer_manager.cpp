@@ -27,8 +27,17 @@ void HLayerManager::UnloadAll() {}
 
 void HLayerManager::HideLayersUntilClick() {}
 
-void HLayerManager::Draw() {}
+// No layer draws into the screen yet, so a frame changes nothing of it: the
+// frame is presented with an empty changed box and the window keeps what it
+// shows.
+void HLayerManager::Draw() { PresentUnchanged(); }
 
-void HLayerManager::RefreshIdle() {}
+void HLayerManager::RefreshIdle() { PresentUnchanged(); }
+
+void HLayerManager::PresentUnchanged() {
+  if (!g_system || !g_system->screen) return;
+  const platform::Rect nothing{0, 0, 0, 0};
+  g_system->screen->Present(&nothing);
+}
 
 }  // namespace hestrel

@@ -46,9 +46,14 @@ class HLayerManager {
   virtual void UnloadAll();
   // Hides the layers of the hide list until the next click.
   virtual void HideLayersUntilClick();
+  // Draws the layers and presents the box of the screen that changed.
   virtual void Draw();
   // Presents the screen unchanged, without drawing.
   virtual void RefreshIdle();
+
+ protected:
+  // Ends the frame with nothing of the screen changed.
+  void PresentUnchanged();
 };
 
 // The engine's layer manager, created by HGameSystem::Init.

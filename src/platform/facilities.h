@@ -44,8 +44,11 @@ class IWindow {
   // returns at once when it is not minimised.
   virtual void WaitWhileMinimised(std::vector<WindowMessage>& out) = 0;
   virtual bool IsMinimised() const = 0;
-  // Shows the area (x, y, w, h) of a width x height picture of 0xAARRGGBB
-  // pixels (pitch = width); w or h of 0 or less shows all of it.
+  // Ends a frame: the area (x, y, w, h) of a width x height picture of
+  // 0xAARRGGBB pixels (pitch = width) changed since the last present and is
+  // shown. An empty area (w or h of 0 or less) says nothing changed: the
+  // window keeps the picture it has and draws again only when something of
+  // its own (the menu bar, a resize, an expose) changed.
   virtual void Present(const uint32_t* pixels, int width, int height, int x, int y, int w,
                        int h) = 0;
   // Switches mode; returns whether the mode asked for is now in force.

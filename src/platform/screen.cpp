@@ -78,12 +78,13 @@ void CDIBDraw::Present(const Rect* r) {
   if (!window || !secondary_ || secondary_->IsEmpty()) return;
   int w = 0, h = 0;
   secondary_->GetSize(w, h);
-  if (r) {
-    if (r->right <= r->left || r->bottom <= r->top) return;
+  if (!r) {
+    window->Present(secondary_->GetPixels(), w, h, 0, 0, w, h);
+  } else if (r->right <= r->left || r->bottom <= r->top) {
+    window->Present(secondary_->GetPixels(), w, h, 0, 0, 0, 0);
+  } else {
     window->Present(secondary_->GetPixels(), w, h, r->left, r->top, r->right - r->left,
                     r->bottom - r->top);
-  } else {
-    window->Present(secondary_->GetPixels(), w, h, 0, 0, 0, 0);
   }
 }
 

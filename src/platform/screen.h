@@ -35,7 +35,9 @@ class CDIBDraw {
 
   // The drawing surface. It may be a new object after a mode change.
   CDIBPlane32* GetSecondary() { return secondary_.get(); }
-  // Shows that part (or all) of the drawing surface in the window.
+  // Ends a frame: that part (or all) of the drawing surface changed and is
+  // shown in the window. An empty rectangle says nothing changed; the window
+  // is told of the frame all the same and keeps what it shows.
   void Present(const Rect* r = nullptr);
 
   // How many display changes have begun (for tests of the retry rules).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,7 +51,7 @@ class GameRun : public test_tools::TempGame {
     requested_ = system.requested_full_screen;
     current_ = system.current_full_screen;
     shown_ = system.full_screen_shown;
-    presents_ = runner.platform().memoryWindow().PresentLog().size();
+    presents_ = runner.platform().memoryWindow().PresentLog();
     letter_speed_ = system.letter_speed_index;
     cd_drive_ = system.cd_drive;
     skip_read_ = system.skip_read_text;
@@ -66,7 +67,7 @@ class GameRun : public test_tools::TempGame {
   int full_screen_attempts_ = 0;
   bool requested_ = false, current_ = false, shown_ = false;
   bool keep_settings_ = false;
-  size_t presents_ = 0;
+  std::vector<platform::headless::MemoryWindow::PresentRecord> presents_;
   int letter_speed_ = -1;
   std::string cd_drive_, face_;
   bool skip_read_ = false;
@@ -166,11 +167,14 @@ TEST_F(GameRun, HeadlessScreenshotIsAPngOfTheScreen) {
   EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
-TEST_F(GameRun, EachFramePresentsTheScreenAndThePacingHolds60PerSecond) {
+TEST_F(GameRun, UnchangedFramesPresentNothingAndThePacingHolds60PerSecond) {
   HeadlessRunOptions options;
   options.frames = 60;
   Run("", options);
-  EXPECT_EQ(presents_, 60u);
+  EXPECT_EQ(presents_.size(), 60u) << "one present a frame";
+  const auto changed = std::count_if(presents_.begin(), presents_.end(),
+                                     [](const auto& r) { return r.w > 0 && r.h > 0; });
+  EXPECT_EQ(changed, 0) << "frames that presented a changed box";
   EXPECT_EQ(clock_end_, 1000u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/dik.h"
 #include "platform/fs.h"
@@ -191,6 +192,59 @@ TEST_F(GameSystemTest, ActiveFramesSampleAndIdleTimeLandsOnTheNextSample) {
   screen.SetMenuBarWanted(false);
   EXPECT_TRUE(game.IsActive());
   EXPECT_EQ(game.frame_rate.GetLastFrameDuration(), 300u);
+  game.Shutdown();
+  g_system = nullptr;
+}
+
+TEST_F(GameSystemTest, FramesPresentOnlyWhatChanged) {
+  platform::headless::MemoryWindow& window = hp_.memoryWindow();
+  ASSERT_TRUE(window.Create("x", 640, 480));
+  platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
+  HGameSystem game;
+  g_system = &game;
+  game.Startup();
+  platform::CDIBDraw screen;
+  screen.SetDisplay(false, 640, 480);
+  game.Init(&screen, nullptr, nullptr, nullptr);
+  screen.GetSecondary()->Clear(0xFF336699u);
+  using Record = platform::headless::MemoryWindow::PresentRecord;
+  auto same = [](const Record& a, const Record& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  auto pixel = [&window](int x, int y) { return window.WindowImage()[y * 640 + x]; };
+
+  // Nothing draws into the screen yet: a drawn frame and an idle one (the
+  // full-screen menu bar wanted) both present nothing changed.
+  window.ClearPresentLog();
+  game.Draw();
+  screen.SetMenuBarWanted(true);
+  game.Idle();
+  screen.SetMenuBarWanted(false);
+  ASSERT_EQ(window.PresentLog().size(), 2u);
+  for (const Record& r : window.PresentLog()) EXPECT_TRUE(same(r, {0, 0, 0, 0}));
+  EXPECT_EQ(pixel(0, 0), 0u) << "the window keeps what it showed";
+
+  // The screen's present: a rectangle is the box that changed, none is all
+  // of it, an empty one is nothing.
+  struct Case {
+    const char* name;
+    std::optional<platform::Rect> rect;
+    Record expected;
+    bool cornerShown;  // (0, 0) reaches the window
+  };
+  const Case cases[] = {
+      {"empty", platform::Rect{5, 5, 5, 9}, {0, 0, 0, 0}, false},
+      {"box", platform::Rect{10, 20, 40, 60}, {10, 20, 30, 40}, false},
+      {"all", std::nullopt, {0, 0, 640, 480}, true},
+  };
+  for (const Case& c : cases) {
+    window.ClearPresentLog();
+    screen.Present(c.rect ? &*c.rect : nullptr);
+    ASSERT_EQ(window.PresentLog().size(), 1u) << c.name;
+    EXPECT_TRUE(same(window.PresentLog()[0], c.expected)) << c.name;
+    EXPECT_EQ(pixel(0, 0), c.cornerShown ? 0x336699u : 0u) << c.name;
+  }
+  EXPECT_EQ(pixel(10, 20), 0x336699u);
   game.Shutdown();
   g_system = nullptr;
 }

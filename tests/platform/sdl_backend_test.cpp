@@ -113,7 +113,7 @@ TEST_F(SdlBackend, WindowPresentsPicturesAndSwitchesFullScreen) {
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) secondPicture[y * 640 + x] = second(x, y);
   }
-  w.Present(first.data(), 640, 480, 0, 0, 0, 0);
+  w.Present(first.data(), 640, 480, 0, 0, 640, 480);
   EXPECT_EQ(PixelAt(0, 0), 0x102030u);
   EXPECT_EQ(PixelAt(639, 479), 0x102030u);
   // Only the rectangle changes, whatever the rest of the new picture holds.
@@ -136,7 +136,7 @@ TEST_F(SdlBackend, WindowPresentsPicturesAndSwitchesFullScreen) {
   w.Destroy();
   EXPECT_FALSE(w.Exists());
   EXPECT_TRUE(w.IsFullScreen()) << "the last state outlives the window";
-  w.Present(first.data(), 640, 480, 0, 0, 0, 0);  // harmless without a window
+  w.Present(first.data(), 640, 480, 0, 0, 640, 480);  // harmless without a window
   Poll();
 }
 

@@ -375,7 +375,7 @@ class SdlMenu : public ::testing::Test {
 
   void PresentPicture() {
     const std::vector<uint32_t> picture(640 * 480, 0xFF000000u | kPicturePixel);
-    p_.window->Present(picture.data(), 640, 480, 0, 0, 0, 0);
+    p_.window->Present(picture.data(), 640, 480, 0, 0, 640, 480);
   }
   // A pixel of the renderer's output, in output pixels.
   uint32_t OutputPixel(int x, int y) {
@@ -601,6 +601,79 @@ TEST_F(SdlMenu, FullScreenShowsTheBarOverThePictureAtTheTopEdge) {
   EXPECT_EQ(Window().GameTop(), kMenuStripHeight);
   SDL_RenderGetLogicalSize(Window().Renderer(), &lw, &lh);
   EXPECT_EQ(lh, 480 + kMenuStripHeight);
+}
+
+TEST_F(SdlMenu, FramesAreDrawnOnlyWhenWhatTheyShowChanged) {
+  BuildMenu();
+  PresentPicture();
+  const std::vector<uint32_t> picture(640 * 480, 0xFF000000u | kPicturePixel);
+  IWindow& w = *p_.window;
+  auto present = [&](int x, int y, int width, int height) {
+    w.Present(picture.data(), 640, 480, x, y, width, height);
+  };
+  // Each step starts with a marker colour all over the back buffer, which
+  // the dummy driver keeps after a present: the step drew the window when
+  // the marker is gone.
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {"an unchanged frame", [] {}, false},
+      {"a box of the picture", [&] { present(10, 10, 20, 20); }, true},
+      {"the pointer onto an entry", [&] { PushMotion(TopCentre(0).first, 5); }, true},
+      {"the pointer along the same entry", [&] { PushMotion(TopCentre(0).first + 1, 6); }, false},
+      {"the pointer into the picture", [&] { PushMotion(300, 300); }, true},
+      {"the pointer about the picture", [&] { PushMotion(320, 310); }, false},
+      {"a command on the bar greyed", [&] { Bar()->Enable(kGo, false); }, true},
+      {"a pop-up item's check mark", [&] { Bar()->Check(kFull, true); }, false},
+      {"an expose",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_EXPOSED;
+         e.window.windowID = SDL_GetWindowID(Window().Handle());
+         Push(e);
+       },
+       true},
+      {"the switch to full screen", [&] { w.SetFullScreen(true); }, true},
+      {"an unchanged frame in full screen", [] {}, false},
+      {"the pointer at the top edge", [&] { PushMotion(300, 0); }, true},
+      {"the pointer off the bar", [&] { PushMotion(300, 200); }, true},
+  };
+  const uint32_t kMarker = 0xFF00FF;
+  for (const Step& step : steps) {
+    SDL_Renderer* renderer = Window().Renderer();
+    SDL_SetRenderDrawColor(renderer, 0xFF, 0x00, 0xFF, 0xFF);
+    SDL_RenderClear(renderer);
+    step.act();
+    Poll();
+    present(0, 0, 0, 0);  // the frame's end: nothing of the picture changed
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    EXPECT_EQ(OutputPixel(ow - 1, oh - 1) != kMarker, step.drawn) << step.name;
+  }
+}
+
+TEST_F(SdlMenu, OverlayFontTakesTheGlyphsOfTheTextsShown) {
+  ImGuiGlue& glue = *Window().Glue();
+  if (glue.FontFile().empty()) GTEST_SKIP() << "no Japanese font on this machine";
+  const char32_t kCat = U'\u732B';  // in no menu text
+  EXPECT_TRUE(glue.HasGlyph(U'A'));
+  EXPECT_FALSE(glue.HasGlyph(kCat)) << "only what a text asks for";
+  // A menu text with the character: the bar lays it out measured in the new atlas.
+  BuildMenu();
+  const float padding = layout_.tops[0].box.x1 - glue.TextWidth("File(F)");
+  Bar()->InsertPopup(0, "\x94\x4C");  // the character in Shift-JIS
+  const MenuLayout* layout = Bar()->Layout();
+  ASSERT_NE(layout, nullptr);
+  EXPECT_TRUE(glue.HasGlyph(kCat));
+  ASSERT_EQ(layout->tops[0].label.text, "\u732B");
+  const float width = glue.TextWidth("\u732B");
+  EXPECT_GT(width, glue.TextWidth("?")) << "its own glyph, not the stand-in";
+  EXPECT_FLOAT_EQ(layout->tops[0].box.x1 - layout->tops[0].box.x0, width + padding)
+      << "measured with the glyph";
 }
 
 TEST_F(SdlMenu, OverlayFontHoldsTheEngineMenuTexts) {

@@ -94,10 +94,9 @@ void MemoryWindow::Present(const uint32_t* pixels, int width, int height, int x,
                            int h) {
   if (!exists_ || !pixels) return;
   if (w <= 0 || h <= 0) {
-    x = 0;
-    y = 0;
-    w = width;
-    h = height;
+    // Nothing changed: the frame is logged and the image stays.
+    present_log_.push_back({0, 0, 0, 0});
+    return;
   }
   present_log_.push_back({x, y, w, h});
   const int x0 = std::max({x, 0}), y0 = std::max({y, 0});

@@ -2,11 +2,14 @@
 
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
+#include <imgui_internal.h>  // ImTextCharFromUtf8
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/sdl/present_tracker.h"
 
 namespace hestrel::platform::sdl {
 namespace {
@@ -49,6 +52,26 @@ bool Readable(const std::string& path) {
   return true;
 }
 
+// The whole file in memory from ImGui's allocator, which the font atlas
+// frees; its size, 0 when it cannot be read.
+int ReadWhole(const std::string& path, void** out) {
+  *out = nullptr;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  void* data = size > 0 && size < (1L << 30) ? ImGui::MemAlloc(static_cast<size_t>(size)) : nullptr;
+  const bool ok = data && std::fseek(f, 0, SEEK_SET) == 0 &&
+                  std::fread(data, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+  std::fclose(f);
+  if (!ok) {
+    ImGui::MemFree(data);
+    return 0;
+  }
+  *out = data;
+  return static_cast<int>(size);
+}
+
 }  // namespace
 
 std::string FindJapaneseFontFile(int* faceIndex) {
@@ -72,8 +95,12 @@ std::string FindJapaneseFontFile(int* faceIndex) {
 std::unique_ptr<ImGuiGlue> ImGuiGlue::Create(SDL_Renderer* renderer, int width, int height) {
   std::unique_ptr<ImGuiGlue> glue(new ImGuiGlue());
   glue->renderer_ = renderer;
+  glue->font_file_ = FindJapaneseFontFile(&glue->font_face_);
+  glue->wanted_.assign(IM_UNICODE_CODEPOINT_MAX + 1, false);
+  for (char32_t c = 0x20; c < 0x7F; ++c) glue->wanted_[c] = true;
+  if (!glue->BuildAtlas()) return nullptr;
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  glue->context_ = ImGui::CreateContext();
+  glue->context_ = ImGui::CreateContext(glue->atlas_);
   ImGui::SetCurrentContext(glue->context_);
 
   ImGuiIO& io = ImGui::GetIO();
@@ -106,43 +133,93 @@ std::unique_ptr<ImGuiGlue> ImGuiGlue::Create(SDL_Renderer* renderer, int width, 
   io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
   io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
 
-  int faceIndex = 0;
-  const std::string file = FindJapaneseFontFile(&faceIndex);
+  ImGui::SetCurrentContext(previous);
+  glue->last_counter_ = SDL_GetPerformanceCounter();
+  return glue;
+}
+
+bool ImGuiGlue::BuildAtlas() {
+  auto* atlas = IM_NEW(ImFontAtlas)();
   ImFont* font = nullptr;
-  if (!file.empty()) {
+  ImVector<ImWchar> ranges;  // read while the atlas is built, below
+  void* data = nullptr;
+  const int size = font_file_.empty() ? 0 : ReadWhole(font_file_, &data);
+  if (size > 0) {
+    ImFontGlyphRangesBuilder builder;
+    for (size_t c = 0; c < wanted_.size(); ++c) {
+      if (wanted_[c]) builder.AddChar(static_cast<ImWchar>(c));
+    }
+    builder.BuildRanges(&ranges);
     ImFontConfig config;
-    config.FontNo = faceIndex;
-    // Glyphs drawn at their own size on whole pixels: crisp, and a far
-    // smaller atlas for the thousands of kanji.
+    config.FontNo = font_face_;
+    // Glyphs drawn at their own size on whole pixels: crisp, and a smaller
+    // atlas.
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    font = io.Fonts->AddFontFromFileTTF(file.c_str(), kOverlayFontSize, &config,
-                                        io.Fonts->GetGlyphRangesJapanese());
+    // The atlas owns the data and frees it below, once the glyphs are made.
+    font = atlas->AddFontFromMemoryTTF(data, size, kOverlayFontSize, &config, ranges.Data);
+  } else if (!font_file_.empty()) {
+    std::fprintf(stderr, "hestrel: cannot read the overlay font %s\n", font_file_.c_str());
+    font_file_.clear();  // ImGui's own font from here on
   }
-  if (font) {
-    glue->font_file_ = file;
-  } else {
-    font = io.Fonts->AddFontDefault();
-  }
-  glue->font_ = font;
+  if (!font) font = atlas->AddFontDefault();
 
   unsigned char* pixels = nullptr;
   int texWidth = 0, texHeight = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &texWidth, &texHeight);
-  glue->font_texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
-                                          SDL_TEXTUREACCESS_STATIC, texWidth, texHeight);
-  if (!glue->font_texture_ ||
-      SDL_UpdateTexture(glue->font_texture_, nullptr, pixels, texWidth * 4) != 0) {
+  atlas->GetTexDataAsRGBA32(&pixels, &texWidth, &texHeight);
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_STATIC, texWidth, texHeight);
+  if (!texture || SDL_UpdateTexture(texture, nullptr, pixels, texWidth * 4) != 0) {
     std::fprintf(stderr, "hestrel: no font texture for the overlay: %s\n", SDL_GetError());
-    ImGui::SetCurrentContext(previous);
-    return nullptr;  // the destructor frees the context
+    if (texture) SDL_DestroyTexture(texture);
+    IM_DELETE(atlas);
+    return false;  // the atlas in use, if any, stays
   }
-  SDL_SetTextureBlendMode(glue->font_texture_, SDL_BLENDMODE_BLEND);
-  io.Fonts->SetTexID(glue->font_texture_);
-  io.Fonts->ClearTexData();
-  glue->last_counter_ = SDL_GetPerformanceCounter();
-  return glue;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  atlas->SetTexID(texture);
+  // The glyphs stay; the pixels are in the texture, and the font file is
+  // read again when the atlas is made anew.
+  atlas->ClearTexData();
+  atlas->ClearInputData();
+
+  if (context_) ImGui::GetIO().Fonts = atlas;
+  if (atlas_) IM_DELETE(atlas_);
+  if (font_texture_) SDL_DestroyTexture(font_texture_);
+  atlas_ = atlas;
+  font_ = font;
+  font_texture_ = texture;
+  ++atlas_generation_;
+  return true;
+}
+
+void ImGuiGlue::RenewAtlas() {
+  // When the new atlas cannot be made the old one stays, and the characters
+  // it lacks show as ImGui's stand-in.
+  BuildAtlas();
+  atlas_stale_ = false;
+}
+
+void ImGuiGlue::NeedText(const std::string& utf8) {
+  if (font_file_.empty()) return;  // ImGui's own font has what it has
+  const char* p = utf8.c_str();
+  const char* end = p + utf8.size();
+  while (p < end) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, p, end);
+    if (n <= 0) break;
+    p += n;
+    if (c < wanted_.size() && !wanted_[c]) {
+      wanted_[c] = true;
+      atlas_stale_ = true;
+    }
+  }
+  if (atlas_stale_ && !in_frame_) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context_);
+    RenewAtlas();
+    ImGui::SetCurrentContext(previous);
+  }
 }
 
 ImGuiGlue::~ImGuiGlue() {
@@ -152,6 +229,7 @@ ImGuiGlue::~ImGuiGlue() {
     ImGui::DestroyContext(context_);
     ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);
   }
+  if (atlas_) IM_DELETE(atlas_);
   if (font_texture_) SDL_DestroyTexture(font_texture_);
 }
 
@@ -237,6 +315,7 @@ void ImGuiGlue::SyncInput() {
 
 void ImGuiGlue::NewFrame() {
   ImGui::SetCurrentContext(context_);
+  if (atlas_stale_) RenewAtlas();
   ImGuiIO& io = ImGui::GetIO();
   const Uint64 now = SDL_GetPerformanceCounter();
   const double seconds =
@@ -263,12 +342,37 @@ void ImGuiGlue::SetDisplaySize(int width, int height) {
   ImGui::SetCurrentContext(previous);
 }
 
-void ImGuiGlue::Render() {
+uint64_t ImGuiGlue::EndFrame() {
   ImGui::SetCurrentContext(context_);
   ImGui::Render();
   in_frame_ = false;
+  Fingerprint look;
   const ImDrawData* data = ImGui::GetDrawData();
-  if (!data) return;
+  if (!data) return look.Value();
+  look.Add(data->DisplayPos.x);
+  look.Add(data->DisplayPos.y);
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    look.Add(list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    look.Add(list->IdxBuffer.Data, static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      look.Add(cmd.ClipRect.x);
+      look.Add(cmd.ClipRect.y);
+      look.Add(cmd.ClipRect.z);
+      look.Add(cmd.ClipRect.w);
+      look.Add(cmd.TextureId);
+      look.Add(cmd.VtxOffset);
+      look.Add(cmd.IdxOffset);
+      look.Add(cmd.ElemCount);
+    }
+  }
+  return look.Value();
+}
+
+void ImGuiGlue::DrawFrame() {
+  ImGui::SetCurrentContext(context_);
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data || !data->Valid) return;
   const ImVec2 origin = data->DisplayPos;
   for (int n = 0; n < data->CmdListsCount; ++n) {
     const ImDrawList* list = data->CmdLists[n];

@@ -69,6 +69,14 @@ char KeyChar(SDL_Keycode sym) {
 
 int Wrap(int i, int n) { return ((i % n) + n) % n; }
 
+// Puts the texts of the entries and of their pop-ups' items into the font.
+void NeedTexts(ImGuiGlue& glue, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& e : entries) {
+    glue.NeedText(SjisToUtf8(MenuModel::ShownText(e.text)));
+    NeedTexts(glue, e.items);
+  }
+}
+
 MenuTracker::Result Done(int command = -1) { return {true, command}; }
 
 }  // namespace
@@ -327,7 +335,7 @@ SdlMenuBar::SdlMenuBar(SdlWindow& window, SdlInput& input) : window_(window), in
 
 void SdlMenuBar::Redraw() {
   MenuModel::Redraw();
-  if (window_.Exists() && !window_.IsMinimised()) window_.Redraw();
+  if (window_.Exists() && !window_.IsMinimised()) window_.ShowIfChanged();
 }
 
 bool SdlMenuBar::IsWanted() const {
@@ -347,13 +355,16 @@ bool SdlMenuBar::HasDrawnEntries() const {
 const MenuLayout* SdlMenuBar::Layout() {
   ImGuiGlue* glue = window_.Glue();
   if (!glue || !glue->Font()) return nullptr;
-  if (!layout_made_ || layout_revision_ != Revision() || layout_width_ != window_.Width()) {
+  if (!layout_made_ || layout_revision_ != Revision() || layout_width_ != window_.Width() ||
+      layout_atlas_ != glue->AtlasGeneration()) {
+    if (!layout_made_ || layout_revision_ != Revision()) NeedTexts(*glue, Bar());
     auto width = [glue](const std::string& utf8) { return glue->TextWidth(utf8); };
     layout_ = LayOutMenu(Bar(), width, glue->Font()->FontSize, kMenuStripHeight,
                          static_cast<float>(window_.Width()));
     layout_made_ = true;
     layout_revision_ = Revision();
     layout_width_ = window_.Width();
+    layout_atlas_ = glue->AtlasGeneration();
   }
   return &layout_;
 }
@@ -523,11 +534,7 @@ void SdlMenuBar::RunMenu(MenuTracker& tracker, std::vector<WindowMessage>& out) 
     // A signal ends the program: the menu steps aside.
     if (QuitSignalPending()) result.done = true;
     if (result.done) break;
-    glue->NewFrame();
-    window_.DrawPicture();  // the strip goes into this frame
-    DrawPopup();
-    glue->Render();
-    SDL_RenderPresent(window_.Renderer());
+    window_.ShowIfChanged([this] { DrawPopup(); });
   }
 
   tracker_ = nullptr;
@@ -537,7 +544,7 @@ void SdlMenuBar::RunMenu(MenuTracker& tracker, std::vector<WindowMessage>& out) 
   if (result.command >= 0) {
     out.push_back({WindowMessage::kCommand, static_cast<uint32_t>(result.command), 0});
   }
-  window_.Redraw();
+  window_.ShowIfChanged();
 }
 
 namespace {
@@ -556,20 +563,20 @@ ImVec2 Max(const MenuBox& b) { return ImVec2(b.x1, b.y1); }
 
 }  // namespace
 
-void SdlMenuBar::DrawStrip() {
+void SdlMenuBar::FillStrip() {
   if (!StripShown()) return;
   SDL_Renderer* renderer = window_.Renderer();
   const SDL_Rect strip{0, 0, window_.Width(), kMenuStripHeight};
   SDL_SetRenderDrawColor(renderer, kStripColour.r, kStripColour.g, kStripColour.b, kStripColour.a);
   SDL_RenderFillRect(renderer, &strip);
-  if (!HasDrawnEntries()) return;
+}
+
+void SdlMenuBar::DrawEntries() {
+  if (!StripShown() || !HasDrawnEntries()) return;
   const MenuLayout* layout = Layout();
   if (!layout) return;
-  ImGuiGlue& glue = *window_.Glue();
-  const bool ownFrame = !glue.InFrame();
-  if (ownFrame) glue.NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  const ImFont* font = glue.Font();
+  const ImFont* font = window_.Glue()->Font();
   const int hot = tracker_ ? tracker_->Top() : hover_;
   for (size_t i = 0; i < layout->tops.size(); ++i) {
     const MenuLayout::Top& top = layout->tops[i];
@@ -580,7 +587,6 @@ void SdlMenuBar::DrawStrip() {
     }
     AddLabel(dl, font, top.label, Bar()[i].enabled ? kTextColour : kGreyColour);
   }
-  if (ownFrame) glue.Render();
 }
 
 void SdlMenuBar::DrawPopup() {

@@ -120,8 +120,8 @@ class MenuTracker {
   int item_ = -1;
 };
 
-// IMenuBar for the SDL window. The window draws the strip through
-// DrawStrip and hands every event to HandleEvent first.
+// IMenuBar for the SDL window. The window draws the strip through FillStrip
+// and DrawEntries and hands every event to HandleEvent first.
 class SdlMenuBar : public MenuModel {
  public:
   SdlMenuBar(SdlWindow& window, SdlInput& input);
@@ -134,16 +134,22 @@ class SdlMenuBar : public MenuModel {
   // loop, which appends a chosen command and the window's other messages to
   // out. False when the event is the window's to handle.
   bool HandleEvent(const SDL_Event& event, std::vector<WindowMessage>& out);
-  // Draws the strip into the renderer's back buffer when it is shown: into
-  // the ImGui frame being built if there is one, else in a frame of its own.
-  void DrawStrip();
+  // True while the strip shows: always in a window, in full screen while
+  // the player has called the bar up.
+  bool StripShown() const;
+  // Fills the strip's background into the renderer's back buffer when it
+  // shows.
+  void FillStrip();
+  // Draws the entries of the strip, when it shows, into the ImGui frame
+  // being built.
+  void DrawEntries();
   // The window switched mode: the full-screen overlay starts hidden.
   void ResetOverlay() { overlay_shown_ = false; }
-  // Where the bar draws its entries now; null without the overlay's font.
+  // Where the bar draws its entries now, its texts put into the overlay's
+  // font; null without the overlay's font.
   const MenuLayout* Layout();
 
  private:
-  bool StripShown() const;
   bool HasDrawnEntries() const;
   // The menu's own loop: runs until the menu closes, then appends the
   // command chosen, if any, after what the window reported meanwhile.
@@ -156,6 +162,7 @@ class SdlMenuBar : public MenuModel {
   SdlInput& input_;
   MenuLayout layout_;
   uint64_t layout_revision_ = 0;
+  uint64_t layout_atlas_ = 0;  // the atlas the layout was measured with
   bool layout_made_ = false;
   int layout_width_ = 0;
   bool overlay_shown_ = false;

@@ -89,6 +89,8 @@ MbResult SdlMessageBox::ShowInWindow(const std::string& text, const std::string&
   const int cursor = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
   glue.ResetInput(handle);
+  glue.NeedText(caption);
+  glue.NeedText(text);
   // "###" keeps the caption out of the window's identity.
   const std::string title = caption + "###hestrel-message-box-" + std::to_string(++shown_);
   const ImVec2 display(static_cast<float>(window_.Width()), static_cast<float>(window_.Height()));
@@ -130,46 +132,45 @@ MbResult SdlMessageBox::ShowInWindow(const std::string& text, const std::string&
     if (QuitSignalPending()) choose(answers.enter);
     if (answered) break;
 
-    glue.NewFrame();
-    // Centred on the game's picture, below the menu bar's strip.
-    ImGui::SetNextWindowPos(
-        ImVec2(display.x * 0.5f, static_cast<float>(window_.GameTop()) + display.y * 0.5f),
-        ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    const ImGuiWindowFlags windowFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                         ImGuiWindowFlags_NoCollapse |
-                                         ImGuiWindowFlags_NoSavedSettings |
-                                         ImGuiWindowFlags_AlwaysAutoResize;
-    ImGui::Begin(title.c_str(), nullptr, windowFlags);
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float spacing = style.ItemSpacing.x;
-    const float buttonsWidth = answers.count * kButtonWidth + (answers.count - 1) * spacing;
-    const float maxTextWidth = std::max(display.x * 0.8f - 2 * style.WindowPadding.x, buttonsWidth);
-    const float textWidth = std::min(ImGui::CalcTextSize(text.c_str()).x, maxTextWidth);
-    const float contentWidth = std::max(textWidth, buttonsWidth);
-    const float left = ImGui::GetCursorPosX();
-    ImGui::PushTextWrapPos(left + maxTextWidth);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::Dummy(ImVec2(0, style.ItemSpacing.y));
-    ImGui::SetCursorPosX(left + (contentWidth - buttonsWidth) * 0.5f);
-    for (int i = 0; i < answers.count; ++i) {
-      if (i > 0) ImGui::SameLine();
-      const MbResult r = answers.buttons[i];
-      // The button that Enter picks is framed.
-      const bool isDefault = answers.count > 1 && r == answers.enter;
-      if (isDefault) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
-      if (ImGui::Button(Label(r), ImVec2(kButtonWidth, 0))) choose(r);
-      if (isDefault) ImGui::PopStyleVar();
-    }
-    ImGui::End();
-    window_.DrawPicture();
-    glue.Render();
-    SDL_RenderPresent(window_.Renderer());
+    // The box is drawn again only when it looks different: hovered, pressed.
+    window_.ShowIfChanged([&] {
+      // Centred on the game's picture, below the menu bar's strip.
+      ImGui::SetNextWindowPos(
+          ImVec2(display.x * 0.5f, static_cast<float>(window_.GameTop()) + display.y * 0.5f),
+          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+      const ImGuiWindowFlags windowFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                           ImGuiWindowFlags_NoCollapse |
+                                           ImGuiWindowFlags_NoSavedSettings |
+                                           ImGuiWindowFlags_AlwaysAutoResize;
+      ImGui::Begin(title.c_str(), nullptr, windowFlags);
+      const ImGuiStyle& style = ImGui::GetStyle();
+      const float spacing = style.ItemSpacing.x;
+      const float buttonsWidth = answers.count * kButtonWidth + (answers.count - 1) * spacing;
+      const float maxTextWidth = std::max(display.x * 0.8f - 2 * style.WindowPadding.x, buttonsWidth);
+      const float textWidth = std::min(ImGui::CalcTextSize(text.c_str()).x, maxTextWidth);
+      const float contentWidth = std::max(textWidth, buttonsWidth);
+      const float left = ImGui::GetCursorPosX();
+      ImGui::PushTextWrapPos(left + maxTextWidth);
+      ImGui::TextUnformatted(text.c_str());
+      ImGui::PopTextWrapPos();
+      ImGui::Dummy(ImVec2(0, style.ItemSpacing.y));
+      ImGui::SetCursorPosX(left + (contentWidth - buttonsWidth) * 0.5f);
+      for (int i = 0; i < answers.count; ++i) {
+        if (i > 0) ImGui::SameLine();
+        const MbResult r = answers.buttons[i];
+        // The button that Enter picks is framed.
+        const bool isDefault = answers.count > 1 && r == answers.enter;
+        if (isDefault) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+        if (ImGui::Button(Label(r), ImVec2(kButtonWidth, 0))) choose(r);
+        if (isDefault) ImGui::PopStyleVar();
+      }
+      ImGui::End();
+    });
   }
 
   input_.ForgetPresses();
   SDL_ShowCursor(cursor);
-  window_.Redraw();
+  window_.ShowIfChanged();
   return answer;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/sdl/imgui_glue.h"
 #include "platform/sdl/quit_signal.h"
@@ -15,6 +17,33 @@ namespace {
 // How long one wait for events lasts while minimised, so that signals and
 // raise requests are seen.
 constexpr int kMinimisedWaitMs = 100;
+
+// True when the machine has a graphics device that OpenGL could draw with:
+// a kernel graphics node, or NVIDIA's own device.
+bool HasGraphicsDevice() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
+// The accelerated renderer where there is a graphics device. Without one,
+// OpenGL rasterises in software: it loads a shader compiler and a thread a
+// core (some 75 MB) and draws a frame for several times what SDL's own
+// software renderer takes. A renderer named in SDL_RENDER_DRIVER wins either way.
+SDL_Renderer* MakeRenderer(SDL_Window* window) {
+  if (HasGraphicsDevice()) {
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+      return renderer;
+    }
+  }
+  // SDL's software renderer draws into the window's surface, which would
+  // otherwise be an OpenGL texture itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
 
 }  // namespace
 
@@ -39,8 +68,7 @@ bool SdlWindow::Create(const std::string& sjisCaption, int width, int height) {
     return false;
   }
   // No vsync: the frame timer paces the game.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = MakeRenderer(window_);
   if (renderer_) {
     // Nearest-neighbour scaling in full screen; read when the texture is made.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -61,7 +89,8 @@ bool SdlWindow::Create(const std::string& sjisCaption, int width, int height) {
   input_.SetWindow(window_, renderer_);
   ApplyLayout();
   SDL_ShowWindow(window_);
-  Redraw();
+  Invalidate();
+  ShowIfChanged();
   return true;
 }
 
@@ -148,10 +177,14 @@ void SdlWindow::HandleEvent(const SDL_Event& e, std::vector<WindowMessage>& out)
       out.push_back({WindowMessage::kSize, kSizeMinimised, 0});
       break;
     case SDL_WINDOWEVENT_RESTORED:
+      Invalidate();
       out.push_back({WindowMessage::kSize, kSizeRestored, 0});
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      Redraw();
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // Drawn again at the next present.
+      Invalidate();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       input_.HandleEvent(e);
@@ -163,35 +196,39 @@ void SdlWindow::HandleEvent(const SDL_Event& e, std::vector<WindowMessage>& out)
 
 void SdlWindow::Present(const uint32_t* pixels, int width, int height, int x, int y, int w,
                         int h) {
-  if (!texture_ || !pixels || width <= 0 || height <= 0) return;
-  if (w <= 0 || h <= 0) {
-    x = 0;
-    y = 0;
-    w = width;
-    h = height;
-  }
+  if (!texture_) return;
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min({x + w, width, width_}), y1 = std::min({y + h, height, height_});
-  if (x1 > x0 && y1 > y0) {
+  if (pixels && w > 0 && h > 0 && x1 > x0 && y1 > y0) {
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
     SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(y0) * width + x0, width * 4);
+    Invalidate();
   }
-  // The back buffer is undefined after a present: always draw all of it.
-  Redraw();
+  ShowIfChanged();
 }
 
-void SdlWindow::DrawPicture() {
+void SdlWindow::ShowIfChanged(const std::function<void()>& overlay) {
   if (!renderer_) return;
+  // The bar is laid out before the frame, so that the glyphs it needs are
+  // in the atlas when the frame starts.
+  if (menu_) menu_->Layout();
+  ImGuiGlue* glue = menu_ || overlay ? Glue() : nullptr;
+  Fingerprint look;
+  look.Add(menu_ && menu_->StripShown());
+  if (glue) {
+    glue->NewFrame();
+    if (menu_) menu_->DrawEntries();
+    if (overlay) overlay();
+    look.Add(glue->EndFrame());
+  }
+  if (!presents_.Take(look.Value())) return;
+  // The back buffer is undefined after a present: all of it is drawn.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect picture{0, GameTop(), width_, height_};
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-  if (menu_) menu_->DrawStrip();
-}
-
-void SdlWindow::Redraw() {
-  if (!renderer_) return;
-  DrawPicture();
+  if (menu_) menu_->FillStrip();
+  if (glue) glue->DrawFrame();
   SDL_RenderPresent(renderer_);
 }
 
@@ -201,7 +238,8 @@ bool SdlWindow::SetFullScreen(bool on) {
   full_screen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   ApplyLayout();
   if (menu_) menu_->ResetOverlay();
-  Redraw();
+  Invalidate();
+  ShowIfChanged();
   return full_screen_ == on;
 }
 

@@ -1,5 +1,9 @@
 // The game window on SDL: one window, one renderer and one streaming texture
-// of the game size that holds the last presented picture. With a menu bar
+// of the game size that holds the last presented picture. The window draws
+// and presents only when something it shows changed (the picture, the menu
+// bar's strip, a pop-up or a box over it, the window itself); an unchanged
+// frame draws nothing. Without a graphics device the renderer is SDL's own
+// software one rather than OpenGL on a software rasteriser. With a menu bar
 // the window keeps a strip for the bar above the picture; the drawing pixels
 // (the renderer's logical size) are the game size plus that strip, the
 // picture sits below it at 1:1, and the input facility takes the strip off
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "platform/facilities.h"
+#include "platform/sdl/present_tracker.h"
 
 namespace hestrel::platform::sdl {
 
@@ -60,11 +65,13 @@ class SdlWindow : public IWindow {
   // Messages that arrived while a modal loop owned the events; the next poll
   // hands them on.
   std::vector<WindowMessage>& Deferred() { return deferred_; }
-  // Clears the back buffer and draws the last presented picture and the
-  // menu bar's strip into it.
-  void DrawPicture();
-  // DrawPicture and present.
-  void Redraw();
+  // Draws the last presented picture, the menu bar's strip and what overlay
+  // adds to the ImGui frame it is called in (a pop-up, a box), and presents
+  // them, when any of it, or the window, changed since the last present.
+  void ShowIfChanged(const std::function<void()>& overlay = {});
+  // The window changed (exposed, resized, switched mode): the next
+  // ShowIfChanged draws.
+  void Invalidate() { presents_.Invalidate(); }
   // The ImGui glue for this window, made on first use; null when it cannot be.
   ImGuiGlue* Glue();
   // Asked while waiting minimised; true ends the wait (another start wants
@@ -88,6 +95,7 @@ class SdlWindow : public IWindow {
   bool full_screen_ = false;
   std::vector<WindowMessage> deferred_;
   std::function<bool()> wake_check_;
+  PresentTracker presents_;
 };
 
 }  // namespace hestrel::platform::sdl
