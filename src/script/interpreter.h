@@ -120,8 +120,12 @@ class ScriptInterpreter {
   void Yield();
   // Sets a number variable argument to the integer v.
   void StoreInt(size_t i, int64_t v);
-  // @CJP and @CIF: a label of the top file or another file.
-  void JumpTo(const std::string& target);
+  // The file or label named by argument i into target; false, with the
+  // script error box for the line, when the line gives none or an empty one.
+  bool TargetArg(size_t i, std::string& target);
+  // @CJP and @CIF: a label of the top file or another file, named by
+  // argument i.
+  void JumpTo(size_t i);
 
   // Control flow, waits, the block game and variables.
   void CmdCFM();
