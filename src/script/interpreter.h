@@ -80,6 +80,12 @@ class ScriptInterpreter {
 
   // The save point: copies of the stack's positions and of the wait record.
   void TakeSaveSnapshot();
+  // Ends the timed and the click wait of the wait record, for a script
+  // switch: the new script does not wait on what the old one asked for.
+  void ClearWaits() {
+    wait_.remaining_time = 0;
+    wait_.click_wait = 0;
+  }
 
   // ---- Arguments of the command being run ----
 
