@@ -290,6 +290,21 @@ TEST_F(InterpreterTest, WrongLinesShowTheBoxAndTheScriptGoesOn) {
   for (const auto& r : hp().recordingMessageBox().Records()) EXPECT_EQ(r.captionUtf8, "実行時エラー");
 }
 
+TEST_F(InterpreterTest, ManyBoxesAndLogLinesKeepBoundedRecords) {
+  // A game that shows a box and logs a line on every turn of a loop, for
+  // far more turns than the headless box and the error log keep.
+  constexpr int kTurns = 3000;
+  StartScript("@CDF #i\r\n:L\r\n@CFM #i=#i+1\r\n@CFM $no\r\nno window\r\n@CIF #i<" +
+              std::to_string(kTurns) + ",\":L\"\r\n@CED\r\n");
+  layers_->has_message_window = false;
+  RunToEnd();
+  const auto& box = hp().recordingMessageBox();
+  EXPECT_EQ(box.ShownCount(), static_cast<size_t>(kTurns));
+  ASSERT_EQ(box.Records().size(), platform::headless::RecordingMessageBox::kRecordLimit);
+  EXPECT_EQ(box.Records().back().textUtf8, "宣言されていない変数($no_) にアクセスした.");
+  EXPECT_EQ(platform::ErrorLog::History().size(), platform::ErrorLog::kHistorySize);
+}
+
 // ---- The block game and the idle script ----
 
 TEST_F(InterpreterTest, EmptyStartScriptRunsTheBlockGameAgainAndAgain) {
