@@ -58,6 +58,9 @@ class HBgmPlayer {
   void WaitWhilePlaying(int32_t ms);
   // Once per frame: ends a finished fade, then the waits.
   void Update();
+  // Ends both waits without releasing the script, for a script switch that
+  // settles the busy count itself.
+  void ClearWaits() { wait_.Clear(); }
 
   // Takes the state to be saved; WriteState writes that state. ReadState
   // restores a saved state; a record that cannot be read leaves the player

@@ -332,13 +332,24 @@ bool HGameSystem::Update() {
   const bool decide = g_input && g_input->IsDecidePushed();
   const bool cancel = g_input && g_input->IsCancelPushed();
   // The script switch armed by @CIT is taken at a decide or cancel press
-  // while the scene is idle; the script does not step in that frame.
+  // while the scene is idle; the script does not step in that frame. Every
+  // wait of the old script ends with it, so that none of them can later end
+  // a wait of the new one.
   if (pending_switch != 0 && (!g_layers || g_layers->GetSceneState() == 0) && (decide || cancel)) {
-    if (g_script) g_script->ReplaceFile(pending_script);
+    if (g_script) {
+      g_script->ReplaceFile(pending_script);
+      g_script->ClearWaits();
+    }
     restarted = true;
     if (g_layers) g_layers->UnloadAll();
-    if (g_bgm) g_bgm->Stop();
-    if (g_voice) g_voice->Stop();
+    if (g_bgm) {
+      g_bgm->Stop();
+      g_bgm->ClearWaits();
+    }
+    if (g_voice) {
+      g_voice->Stop();
+      g_voice->ClearWaits();
+    }
     if (g_effects) g_effects->StopAll();
     if (ScriptWaitCounter != 0) ReleaseScript();
     pending_switch = 0;

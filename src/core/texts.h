@@ -64,6 +64,13 @@ inline constexpr char kIndexRangeBefore[] = "\x95\xCF\x90\x94\x28";  // 変数(
 inline constexpr char kIndexRangeAfter[] = "\x29 \x82\xCC\x93\x59\x82\xA6\x8E\x9A\x82\xAA\x90\xE9\x8C\xBE\x82\xB3\x82\xEA\x82\xBD\x94\xCD\x88\xCD\x82\xF0\x92\xB4\x82\xA6\x82\xBD\x2E";  // ") の添え字が宣言された範囲を超えた."
 inline constexpr char kRedefinedBefore[] = "\x8A\xF9\x82\xC9\x90\xE9\x8C\xBE\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x95\xCF\x90\x94\x28";  // 既に宣言されている変数(
 inline constexpr char kRedefinedAfter[] = "\x29 \x82\xF0\x90\xE9\x8C\xBE\x82\xB5\x82\xBD\x2E";  // ") を宣言した."
+// A declaration over the element caps: "変数(" (kIndexRangeBefore), the name,
+// the middle part, the count, then one of the two cap parts, the cap and the
+// ending.
+inline constexpr char kElementCountMiddle[] = "\x29 \x82\xCC\x97\x76\x91\x66\x90\x94 ";  // ") の要素数 "
+inline constexpr char kElementCapOne[] = " \x82\xCD\x8F\xE3\x8C\xC0 ";  // " は上限 "
+inline constexpr char kElementCapTotal[] = " \x82\xC5\x91\x53\x95\xCF\x90\x94\x82\xCC\x97\x76\x91\x66\x90\x94\x82\xAA\x8F\xE3\x8C\xC0 ";  // " で全変数の要素数が上限 "
+inline constexpr char kElementCapAfter[] = " \x82\xF0\x92\xB4\x82\xA6\x82\xE9\x2E";  // " を超える."
 
 // Data-table file: the ending of the message for a grid character that the
 // character table does not hold (the file name comes first).

@@ -52,20 +52,26 @@ const char* ScanName(const char* p, std::string& name, std::string_view line) {
 
 // A string at the opening quote p. Inside, two double quotes stand for one
 // and a single one closes the string. Without its closing quote the string
-// runs to the end of the line and gives no token.
+// runs to the end of the line and gives no token. A string longer than a
+// token keeps its head up to the last whole character that fits.
 const char* ScanString(const char* p, std::vector<VariableReference>& tokens) {
   std::string tag(1, '"');
+  bool full = false;
+  const auto append = [&](const char* bytes, size_t n) {
+    full = full || tag.size() + n > kMaxToken;
+    if (!full) tag.append(bytes, n);
+  };
   ++p;
   for (;;) {
     if (*p == '\0') return p;
     if (*p == '"') {
       if (p[1] != '"') break;
-      if (tag.size() < kMaxToken) tag.push_back('"');
+      append(p, 1);
       p += 2;
       continue;
     }
     const size_t n = SjisStep(p);
-    if (tag.size() + n <= kMaxToken) tag.append(p, n);
+    append(p, n);
     p += n;
   }
   tokens.push_back({std::move(tag), 0});
@@ -89,12 +95,16 @@ const char* ScanNumber(const char* p, std::vector<VariableReference>& tokens,
   return p;
 }
 
+// How a scan of value tokens ended: at the end of the argument, at a lone
+// "!" (an expression error) or at a byte that starts no token (a script
+// error). Only a complete argument is evaluated.
+enum class ScanEnd { kComplete, kLoneBang, kBadByte };
+
 // Value tokens from p to the end of the argument, appended to tokens. Returns
-// the position after the argument. `complete` is false when a lone "!" or a
-// byte that starts no token ended the argument: it is then not evaluated.
+// the position after the argument.
 const char* ScanTokens(const char* p, std::vector<VariableReference>& tokens,
-                       std::string_view line, bool& complete) {
-  complete = true;
+                       std::string_view line, ScanEnd& end) {
+  end = ScanEnd::kComplete;
   std::string name;
   for (;;) {
     p = SkipBlanks(p);
@@ -124,7 +134,7 @@ const char* ScanTokens(const char* p, std::vector<VariableReference>& tokens,
         p += 2;
       } else if (c == '!') {
         ReportExpressionError(line);
-        complete = false;
+        end = ScanEnd::kLoneBang;
         return p + 1;
       } else {
         tokens.push_back(Operator(c));
@@ -132,16 +142,24 @@ const char* ScanTokens(const char* p, std::vector<VariableReference>& tokens,
       }
     } else {
       ReportScriptError(line);
-      complete = false;
+      end = ScanEnd::kBadByte;
       return p + SjisStep(p);
     }
   }
 }
 
-// The result of a token list: evaluated when complete, else the last token.
-VariableReference Result(const std::vector<VariableReference>& tokens, bool complete,
-                         VariableStore& store, std::string_view line) {
-  if (complete) return EvaluateExpression(tokens, store, line);
+// The result of a token list. A complete one is evaluated. After a lone "!"
+// the argument is 0 of the kind the signature letter asks for (the empty
+// string for "S"), so that its one expression-error box is all the line
+// shows. After a bad byte it is the last token added.
+VariableReference Result(const std::vector<VariableReference>& tokens, ScanEnd end,
+                         VariableStore& store, std::string_view line, char letter) {
+  switch (end) {
+    case ScanEnd::kComplete: return EvaluateExpression(tokens, store, line);
+    case ScanEnd::kLoneBang:
+      return letter == 'S' ? VariableReference::String("") : VariableReference::Number(0);
+    case ScanEnd::kBadByte: break;
+  }
   return tokens.back();
 }
 
@@ -177,11 +195,23 @@ const char* ScanReference(VariableReference& out, const char* p, VariableStore& 
   if (index) {
     // The rest is a value whose "]" closes the group opened here.
     std::vector<VariableReference> tokens{Operator('(')};
-    bool complete = true;
-    p = ScanTokens(p, tokens, line, complete);
-    element = Result(tokens, complete, store, line).number;
+    ScanEnd end = ScanEnd::kComplete;
+    p = ScanTokens(p, tokens, line, end);
+    element = Result(tokens, end, store, line, 'N').number;
   }
   out = names > 0 ? VariableReference{name, element} : VariableReference::Number(0);
+  return p;
+}
+
+// A value argument; letter is the signature letter that governs it (0 for
+// none).
+const char* ScanValue(VariableReference& out, const char* p, VariableStore& store,
+                      std::string_view line, char letter) {
+  std::vector<VariableReference> tokens{Operator('(')};
+  ScanEnd end = ScanEnd::kComplete;
+  p = ScanTokens(p, tokens, line, end);
+  if (end == ScanEnd::kComplete) tokens.push_back(Operator(')'));
+  out = Result(tokens, end, store, line, letter);
   return p;
 }
 
@@ -207,12 +237,7 @@ void ReportCommandError(std::string_view line) { ShowScriptBox(line, kCommandErr
 const char* ScanArgument(VariableReference& out, const char* pos, VariableStore& store,
                          bool wantsReference, std::string_view line) {
   if (wantsReference) return ScanReference(out, pos, store, line);
-  std::vector<VariableReference> tokens{Operator('(')};
-  bool complete = true;
-  pos = ScanTokens(pos, tokens, line, complete);
-  if (complete) tokens.push_back(Operator(')'));
-  out = Result(tokens, complete, store, line);
-  return pos;
+  return ScanValue(out, pos, store, line, 0);
 }
 
 bool ParseCommandLine(const std::string& line, int32_t& commandIndex,
@@ -260,7 +285,8 @@ bool ParseCommandLine(const std::string& line, int32_t& commandIndex,
     const char letter = SignatureLetter(sig, i);
     const bool reference = letter >= 'a' && letter <= 'z';
     VariableReference value;
-    p = ScanArgument(value, p, store, reference, whole);
+    p = reference ? ScanReference(value, p, store, whole)
+                  : ScanValue(value, p, store, whole, letter);
     if (!TagFits(letter, value)) ReportScriptError(whole);
     arguments.push_back(std::move(value));
   }

@@ -31,8 +31,9 @@ bool ParseCommandLine(const std::string& line, int32_t& commandIndex,
 
 // Scans one argument from pos (a NUL-terminated text) and returns the
 // position after it: past the "," or "}" that ends it, or at the end of the
-// text. A value is evaluated; a reference is a variable name with an
-// optional index in square brackets. The line is used only in error boxes.
+// text. A value is evaluated (a lone "!" gives its expression-error box and
+// the number 0); a reference is a variable name with an optional index in
+// square brackets. The line is used only in error boxes.
 const char* ScanArgument(VariableReference& out, const char* pos, VariableStore& store,
                          bool wantsReference, std::string_view line);
 

@@ -224,13 +224,17 @@ std::string UnquoteString(std::string_view text) {
       if (!inside) {
         inside = true;
       } else if (i + 1 < text.size() && text[i + 1] == '"') {
-        if (out.size() < kLimit) out.push_back('"');
+        if (out.size() == kLimit) break;
+        out.push_back('"');
         i += 2;
         continue;
       } else {
         inside = false;
       }
-    } else if (inside && out.size() + n <= kLimit) {
+    } else if (inside) {
+      // The result is a head of the text: it ends before the first
+      // character that does not fit.
+      if (out.size() + n > kLimit) break;
       out.append(text.substr(i, n));
     }
     i += n;

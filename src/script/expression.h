@@ -41,7 +41,8 @@ VariableReference EvaluateExpression(const std::vector<VariableReference>& token
 // The quoted parts of a text, joined: outside double quotes every byte is
 // skipped; inside, two double quotes in a row stand for one and a single one
 // ends the part. A part without its closing quote runs to the end. At most
-// 999 bytes.
+// 999 bytes: a longer result ends before the first character that does not
+// fit, so it is always a head of the whole one.
 std::string UnquoteString(std::string_view text);
 
 }  // namespace hestrel

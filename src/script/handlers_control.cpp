@@ -3,8 +3,10 @@
 #include "core/game_system.h"
 #include "core/ini_file.h"
 #include "core/texts.h"
+#include "platform/errlog.h"
 #include "platform/msgbox.h"
 #include "platform/platform.h"
+#include "script/command_line.h"
 #include "script/interpreter.h"
 #include "script/num_convert.h"
 
@@ -14,6 +16,14 @@ namespace {
 
 // The settings key of a script key.
 std::string GameKey(const std::string& key) { return "Game." + key; }
+
+// An empty script key would write the line "Game.=": it is refused as the
+// settings file refuses a key holding "=".
+bool WritableKey(const std::string& key) {
+  if (!key.empty()) return true;
+  platform::ErrorLog::Out("HIniFile::WriteString " + GameKey(key));
+  return false;
+}
 
 const std::string& SettingsPath() { return g_system->settings_path; }
 
@@ -56,19 +66,33 @@ void ScriptInterpreter::CmdCED() {
   if (HScriptFile* top = TopFile()) top->Finish();
 }
 
-void ScriptInterpreter::JumpTo(const std::string& target) {
-  if (!target.empty() && target[0] == ':') {
+bool ScriptInterpreter::TargetArg(size_t i, std::string& target) {
+  if (i < GetArgCount()) {
+    target = GetArgString(i);
+    if (!target.empty()) return true;
+    // A value of another kind has had its boxes from the parser and the store.
+    const VariableReference& arg = GetArg(i);
+    if (!arg.IsString() && !arg.IsStringVariable()) return false;
+  }
+  ReportScriptError(line_);
+  return false;
+}
+
+void ScriptInterpreter::JumpTo(size_t i) {
+  std::string target;
+  if (!TargetArg(i, target)) return;
+  if (target[0] == ':') {
     if (HScriptFile* top = TopFile()) top->JumpToLabel(target);
   } else {
     ReplaceFile(target);
   }
 }
 
-void ScriptInterpreter::CmdCJP() { JumpTo(GetArgString(0)); }
+void ScriptInterpreter::CmdCJP() { JumpTo(0); }
 
 // The condition is the whole fixed-point value: 0.5 is true.
 void ScriptInterpreter::CmdCIF() {
-  if (GetArgNumber(0) != 0) JumpTo(GetArgString(1));
+  if (GetArgNumber(0) != 0) JumpTo(1);
 }
 
 void ScriptInterpreter::CmdCWT() {
@@ -111,8 +135,10 @@ void ScriptInterpreter::CmdCIR() { StoreInt(0, g_system->BlockGameResult); }
 void ScriptInterpreter::CmdCLS() { StoreInt(0, g_system->choice_value); }
 
 void ScriptInterpreter::CmdCIT() {
+  std::string script;
+  if (!TargetArg(0, script)) return;
   g_system->pending_switch = 1;
-  g_system->pending_script = GetArgString(0);
+  g_system->pending_script = script;
 }
 
 void ScriptInterpreter::CmdCIE() { g_system->pending_switch = 0; }
@@ -129,11 +155,13 @@ void ScriptInterpreter::CmdFRD() {
 
 // Numbers are written and read as their fixed-point values, unscaled.
 void ScriptInterpreter::CmdFWN() {
-  HIniFile::WriteNumber(SettingsPath(), GameKey(GetArgString(0)), GetArgNumber(1));
+  const std::string key = GetArgString(0);
+  if (WritableKey(key)) HIniFile::WriteNumber(SettingsPath(), GameKey(key), GetArgNumber(1));
 }
 
 void ScriptInterpreter::CmdFWS() {
-  HIniFile::WriteString(SettingsPath(), GameKey(GetArgString(0)), GetArgString(1));
+  const std::string key = GetArgString(0);
+  if (WritableKey(key)) HIniFile::WriteString(SettingsPath(), GameKey(key), GetArgString(1));
 }
 
 // A key the file lacks leaves the variable as it is.

@@ -80,6 +80,12 @@ class ScriptInterpreter {
 
   // The save point: copies of the stack's positions and of the wait record.
   void TakeSaveSnapshot();
+  // Ends the timed and the click wait of the wait record, for a script
+  // switch: the new script does not wait on what the old one asked for.
+  void ClearWaits() {
+    wait_.remaining_time = 0;
+    wait_.click_wait = 0;
+  }
 
   // ---- Arguments of the command being run ----
 
@@ -120,8 +126,12 @@ class ScriptInterpreter {
   void Yield();
   // Sets a number variable argument to the integer v.
   void StoreInt(size_t i, int64_t v);
-  // @CJP and @CIF: a label of the top file or another file.
-  void JumpTo(const std::string& target);
+  // The file or label named by argument i into target; false, with the
+  // script error box for the line, when the line gives none or an empty one.
+  bool TargetArg(size_t i, std::string& target);
+  // @CJP and @CIF: a label of the top file or another file, named by
+  // argument i.
+  void JumpTo(size_t i);
 
   // Control flow, waits, the block game and variables.
   void CmdCFM();

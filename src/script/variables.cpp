@@ -24,6 +24,14 @@ void IndexOutOfRange(std::string_view name) {
 void Redefined(std::string_view name) {
   ScriptErrorBox(kRedefinedBefore + std::string(name) + kRedefinedAfter);
 }
+// A declaration of count elements over a cap: capPart names which.
+void TooManyElements(std::string_view name, int64_t count, const char* capPart, int64_t cap) {
+  ScriptErrorBox(kIndexRangeBefore + std::string(name) + kElementCountMiddle +
+                 std::to_string(count) + capPart + std::to_string(cap) + kElementCapAfter);
+}
+
+// The elements of every scope of the run (main thread only).
+int64_t g_total_elements = 0;
 
 // The date and time variables, in the order they are defined, then the
 // other system variables.
@@ -49,16 +57,40 @@ uint32_t VariableKey(std::string_view name) {
   return key;
 }
 
+// ---- ElementTally ----
+
+ElementTally& ElementTally::operator=(ElementTally&& other) noexcept {
+  if (this != &other) {
+    Add(-count_);
+    count_ = other.count_;
+    other.count_ = 0;
+  }
+  return *this;
+}
+
+void ElementTally::Add(int64_t n) {
+  count_ += n;
+  g_total_elements += n;
+}
+
+int64_t ElementTally::Total() { return g_total_elements; }
+
 // ---- HScope ----
 
 void HScope::Define(std::string_view name, int64_t count) {
   if (count < 0 || count > kMaxVariableElements) {
     platform::ErrorLog::Out("HVar::Define " + std::to_string(count));
+    if (count > 0) TooManyElements(name, count, kElementCapOne, kMaxVariableElements);
     return;
   }
   const uint32_t key = VariableKey(name);
   if (Find(key)) {
     Redefined(name);
+    return;
+  }
+  if (count > kMaxTotalVariableElements - ElementTally::Total()) {
+    platform::ErrorLog::Out("HVar::Define " + std::to_string(count));
+    TooManyElements(name, count, kElementCapTotal, kMaxTotalVariableElements);
     return;
   }
   HVarRecord record;
@@ -71,6 +103,7 @@ void HScope::Define(std::string_view name, int64_t count) {
   } else {
     platform::ErrorLog::Out("HScope::Define " + std::string(name));
   }
+  elements_.Add(static_cast<int64_t>(record.numbers.size() + record.strings.size()));
   records_.push_back(std::move(record));
 }
 

@@ -25,9 +25,13 @@
 
 namespace hestrel {
 
-// The largest element count a declaration may ask for; a larger one declares
-// nothing, so a script cannot make the game allocate gigabytes.
+// The largest element count a declaration may ask for, and the most
+// elements that every scope of the run may hold together (about 32 MB of
+// numbers, 128 MB of empty strings). A declaration over either declares
+// nothing, so that no script can make the game allocate gigabytes, with one
+// variable or with many.
 inline constexpr int64_t kMaxVariableElements = 1000000;
+inline constexpr int64_t kMaxTotalVariableElements = 4000000;
 
 // The 32-bit key of a variable name: its four bytes in text order (a shorter
 // name is padded with NUL bytes).
@@ -41,6 +45,29 @@ struct HVarRecord {
   std::vector<std::string> strings;
 };
 
+// The number of elements held by one scope. While it lives it is part of the
+// run's total, which copies add to and moves hand over.
+class ElementTally {
+ public:
+  ElementTally() = default;
+  ElementTally(const ElementTally& other) { Add(other.count_); }
+  ElementTally(ElementTally&& other) noexcept : count_(other.count_) { other.count_ = 0; }
+  ElementTally& operator=(const ElementTally& other) {
+    Add(other.count_ - count_);
+    return *this;
+  }
+  ElementTally& operator=(ElementTally&& other) noexcept;
+  ~ElementTally() { Add(-count_); }
+
+  void Add(int64_t n);
+  void Reset() { Add(-count_); }
+  // The elements of every scope that exists now, in every store.
+  static int64_t Total();
+
+ private:
+  int64_t count_ = 0;
+};
+
 // The variables of one scope, in the order of declaration; searched from the
 // newest to the oldest.
 class HScope {
@@ -48,10 +75,15 @@ class HScope {
   // Appends a variable of count elements (0 or the empty string). A name that
   // already exists here gives the redefinition box and the variable stays as
   // it was; a name beginning with neither "#" nor "$" is logged and gets a
-  // record with no elements; a count outside 0..kMaxVariableElements is
+  // record with no elements. A count above kMaxVariableElements, or one that
+  // would take the run past kMaxTotalVariableElements, gives the script error
+  // box with the name and the count and declares nothing; a negative count is
   // logged and declares nothing.
   void Define(std::string_view name, int64_t count);
-  void Clear() { records_.clear(); }
+  void Clear() {
+    records_.clear();
+    elements_.Reset();
+  }
 
   // Element index of the named variable. False when this scope has no such
   // variable, or when the index is out of its range (the index box is shown
@@ -71,6 +103,7 @@ class HScope {
 
  private:
   std::vector<HVarRecord> records_;
+  ElementTally elements_;
 };
 
 class HVar : public VariableStore {

@@ -230,6 +230,29 @@ TEST_F(EndToEnd, FilesWithLfOnlyLineEndsAreOneLine) {
   }
 }
 
+TEST_F(EndToEnd, DeclarationsPastTheTotalCapShowTheBoxAndTheGameGoesOn) {
+  // 200 arrays of a million numbers would take 1.6 GB; the first three fit
+  // the run's total beside the system variables, every later one is
+  // refused with its box.
+  std::string script;
+  for (int i = 0; i < 200; ++i) {
+    script += "@CDF #";
+    script += static_cast<char>('a' + i / 26);
+    script += static_cast<char>('a' + i % 26);
+    script += "[1000000]\r\n";
+  }
+  script += "@CFM #aa[999999]=7\r\n@FWN \"Last\",#aa[999999]\r\n@CED\r\n";
+  Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("start.hsn", script);
+  EXPECT_EQ(Run(dir_), 0) << stderr_.substr(0, 2000);
+  EXPECT_NE(stderr_.find("messagebox: 実行時エラー: 変数(#ad_) の要素数 1000000 で全変数の要素数が上限 "
+                         "4000000 を超える."),
+            std::string::npos)
+      << stderr_.substr(0, 2000);
+  EXPECT_EQ(stderr_.find("変数(#ac_)"), std::string::npos);
+  EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.Last=7\r\nSystem.ScreenMode=0\r\n");
+}
+
 TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {
   // A copy, so that the settings it writes stay out of the source tree.
   stdfs::copy(HESTREL_DEMO_GAME, dir_ / "demo", stdfs::copy_options::recursive);

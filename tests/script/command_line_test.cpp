@@ -109,9 +109,14 @@ TEST_F(ParseCommandLineTest, TableOfCommandLines) {
       {"@CWT 3==3", true, "CWT", {N(1)}, ""},
       {"@CWT 3!=3", true, "CWT", {N(0)}, ""},
       {"@CWT 3>=4,3<=4", true, "CWT", {N(0), N(1)}, ""},
-      // A lone "!" ends the argument after it, unevaluated: its value is the
-      // last token, here the opening "(", which fails the kind check.
-      {"@SEF !5", true, "SEF", {Op('('), N(5)}, "ES"},
+      // A lone "!" ends the argument after it with its one box: the value is
+      // 0 of the kind the signature letter asks for, and the next argument
+      // starts on the byte after the "!".
+      {"@SEF !5", true, "SEF", {N(0), N(5)}, "E"},
+      {"@FWN \"bang\",!5", true, "FWN", {Str("bang"), N(0), N(5)}, "E"},
+      {"@FWS \"k\",1+!", true, "FWS", {Str("k"), Str("")}, "E"},
+      {"@EOP !", true, "EOP", {N(0)}, "E"},
+      {"@CIR #a[!]", true, "CIR", {Ref("#a__"), N(0)}, "E"},
       // Any other byte ends the argument after it, unevaluated.
       {"@CWT 5?", true, "CWT", {N(5)}, "S"},
       {"@SEF ?5", true, "SEF", {Op('('), N(5)}, "SS"},
@@ -148,6 +153,10 @@ TEST_F(ParseCommandLineTest, TableOfCommandLines) {
       {"@CJP \"say \"\"hi\"\"\",2", true, "CJP", {Str("say \"hi\""), N(2)}, ""},
       {"@CJP \"abc", true, "CJP", {N(0)}, "S"},
       {"@CJP \"\x83\x5C\x81\x40\"", true, "CJP", {Str("\x83\x5C\x81\x40")}, ""},
+      // A string longer than a token (9999 bytes, the quote included) keeps
+      // its head up to the last whole character that fits.
+      {"@CJP \"" + std::string(9997, 'a') + "\x83\x5C" + "bc\"\"\"", true, "CJP",
+       {Str(std::string(9997, 'a'))}, ""},
       // An operator without two operands.
       {"@CWT 1 +", true, "CWT", {N(0)}, "E"},
   };

@@ -199,6 +199,13 @@ TEST(FixedPointScanner, Table) {
   EXPECT_EQ(v, 250000000);
 }
 
+// A double quote, n bytes "a" and the tail.
+std::string Quoted(size_t n, const char* tail) {
+  std::string text(1, '"');
+  text.append(n, 'a');
+  return text.append(tail);
+}
+
 TEST(UnquoteString, Table) {
   struct Case {
     std::string text, want;
@@ -210,6 +217,9 @@ TEST(UnquoteString, Table) {
       {"plain", ""},
       {"\"\x83\x5C\"", "\x83\x5C"},
       {"<COL=\"FFDEAD\">", "FFDEAD"},
+      // 999 bytes at most, cut before the first character that does not fit.
+      {Quoted(998, "\x83\x5C" "b\""), std::string(998, 'a')},
+      {Quoted(999, "\"\"b\""), std::string(999, 'a')},
   };
   for (const Case& c : cases) EXPECT_EQ(UnquoteString(c.text), c.want) << c.text;
   EXPECT_EQ(UnquoteString("\"" + std::string(2000, 'a') + "\"").size(), 999u);

@@ -64,6 +64,26 @@ TEST_F(InterpreterTest, FileJumpReplacesTheTopFileAndEmptiesItsScope) {
   EXPECT_EQ(Ini(), "Game.R=0\r\n");
 }
 
+TEST_F(InterpreterTest, MissingOrEmptyTargetShowsTheBoxAndTheNextLineRuns) {
+  // Each line would otherwise load the empty name, and the empty file would
+  // end the game without a word; @CIT would switch at the next press.
+  const char* const lines[] = {"@CJP", "@CJP \"\"", "@CIF 1", "@CIF 1,\"\"", "@CIT", "@CIT \"\""};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const size_t before = Boxes().size();
+    StartScript(std::string("@CDF #r\r\n") + line + "\r\n@CCW\r\n@CFM #r=1\r\n@CED\r\n");
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(system_.pending_switch, 0);
+    EXPECT_FALSE(Frame(16, kDecide));
+    const std::vector<std::string> boxes = Boxes();
+    EXPECT_EQ(std::vector<std::string>(boxes.begin() + before, boxes.end()),
+              std::vector<std::string>{"スクリプト(" + std::string(line) + ")に誤りがある."});
+    EXPECT_EQ(Num("#r"), kFixedOne);
+    system_.Shutdown();
+    started_ = false;
+  }
+}
+
 TEST_F(InterpreterTest, UnreadableJumpTargetEndsTheProgram) {
   // The step goes on in the empty file, which ends at once.
   StartScript("@CJP \"missing.hsn\"\r\n@FWN \"Never\",1\r\n");
@@ -270,6 +290,21 @@ TEST_F(InterpreterTest, WrongLinesShowTheBoxAndTheScriptGoesOn) {
   for (const auto& r : hp().recordingMessageBox().Records()) EXPECT_EQ(r.captionUtf8, "実行時エラー");
 }
 
+TEST_F(InterpreterTest, ManyBoxesAndLogLinesKeepBoundedRecords) {
+  // A game that shows a box and logs a line on every turn of a loop, for
+  // far more turns than the headless box and the error log keep.
+  constexpr int kTurns = 3000;
+  StartScript("@CDF #i\r\n:L\r\n@CFM #i=#i+1\r\n@CFM $no\r\nno window\r\n@CIF #i<" +
+              std::to_string(kTurns) + ",\":L\"\r\n@CED\r\n");
+  layers_->has_message_window = false;
+  RunToEnd();
+  const auto& box = hp().recordingMessageBox();
+  EXPECT_EQ(box.ShownCount(), static_cast<size_t>(kTurns));
+  ASSERT_EQ(box.Records().size(), platform::headless::RecordingMessageBox::kRecordLimit);
+  EXPECT_EQ(box.Records().back().textUtf8, "宣言されていない変数($no_) にアクセスした.");
+  EXPECT_EQ(platform::ErrorLog::History().size(), platform::ErrorLog::kHistorySize);
+}
+
 // ---- The block game and the idle script ----
 
 TEST_F(InterpreterTest, EmptyStartScriptRunsTheBlockGameAgainAndAgain) {
@@ -371,6 +406,22 @@ TEST_F(InterpreterTest, SettingsKeysRoundTrip) {
   EXPECT_EQ(Str("$t"), "keep");
   // A key with "=" could never be read back: it is not written.
   EXPECT_EQ(Ini(), "Game.Neg=-2.5\r\nGame.Big=12345.678\r\nGame.Name=ab\"c\r\n");
+}
+
+TEST_F(InterpreterTest, EmptySettingsKeyWritesNothing) {
+  // "Game.=0" or "Game.=" could only ever be junk in the settings file.
+  const char* const lines[] = {"@FWN", "@FWS", "@FWN \"\",1", "@FWS \"\",\"x\""};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    platform::ErrorLog::Clear();
+    StartScript(std::string(line) + "\r\n@FWN \"After\",1\r\n@CED\r\n");
+    EXPECT_FALSE(Frame());
+    EXPECT_EQ(Ini(), "Game.After=1\r\n");
+    EXPECT_EQ(Logged("HIniFile::WriteString Game."), 1);
+    system_.Shutdown();
+    started_ = false;
+    Put("Game.INI", "");
+  }
 }
 
 // ---- Data tables ----

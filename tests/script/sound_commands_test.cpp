@@ -116,5 +116,48 @@ TEST_F(SoundCommandsTest, ScriptSwitchStopsEveryPlayer) {
   EXPECT_FALSE(g_effects->IsPlaying(0));
 }
 
+TEST_F(SoundCommandsTest, ScriptSwitchEndsEveryWaitOfTheOldScript) {
+  // The old script waits when the switch is taken; the new one waits on a
+  // voice of 2 s and then writes "Done". No wait of the old script may end
+  // the new one's early.
+  struct Case {
+    const char* name;
+    const char* wait;
+  } cases[] = {
+      {"music time", "@SML \"song.wav\"\r\n@SMP\r\n@SMY 500\r\n"},
+      {"music while playing", "@SML \"song.wav\"\r\n@SMP\r\n@SMW 500\r\n"},
+      {"voice time", "@SVL \"song.wav\"\r\n@SVP\r\n@SVY 500\r\n"},
+      {"voice while nothing plays", "@SVW 500\r\n"},
+      {"timed wait", "@CWT 5000\r\n"},
+      {"click wait", "@CCW\r\n"},
+  };
+  PutWav("song.wav", 5000);
+  PutWav("voice.wav", 2000);
+  Put("next.hsn", "@SVL \"voice.wav\"\r\n@SVP\r\n@SVW 0\r\n@FWN \"Done\",1\r\n@CED\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("Game.INI", "");
+    StartScript(std::string("@CIT \"next.hsn\"\r\n") + c.wait + "@CED\r\n");
+    EXPECT_TRUE(Frame());
+    ASSERT_EQ(system_.pending_switch, 1);
+    EXPECT_TRUE(Frame(16, InterpreterTest::kDecide));
+    ASSERT_TRUE(system_.restarted);
+    EXPECT_EQ(g_script->Wait().remaining_time, 0);
+    EXPECT_EQ(g_script->Wait().click_wait, 0);
+    EXPECT_TRUE(Frame());  // the new script starts its voice and waits
+    EXPECT_TRUE(g_voice->IsPlaying());
+    int frames = 0;
+    while (Ini().find("Game.Done") == std::string::npos && frames < 300) {
+      ++frames;
+      Frame(16);
+    }
+    // About 2 s of voice: 125 frames of 16 ms.
+    EXPECT_GE(frames, 120);
+    EXPECT_LE(frames, 130);
+    system_.Shutdown();
+    started_ = false;
+  }
+}
+
 }  // namespace
 }  // namespace hestrel

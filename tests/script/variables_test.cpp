@@ -214,6 +214,7 @@ TEST_F(VariablesTest, Declarations) {
   // The element cap: a larger count declares nothing, the limit itself is taken.
   vars.Define("#big", kMaxVariableElements + 1);
   EXPECT_EQ(ErrorLog::Last(), "HVar::Define 1000001");
+  EXPECT_EQ(boxes_.Take(), (Texts{"変数(#big) の要素数 1000001 は上限 1000000 を超える."}));
   vars.Define("#neg", -1);
   EXPECT_EQ(ErrorLog::Last(), "HVar::Define -1");
   vars.Define("#big", 2);  // not a second declaration
@@ -232,6 +233,52 @@ TEST_F(VariablesTest, Declarations) {
   }
   EXPECT_EQ(game[9].strings.size(), 1u);
   EXPECT_TRUE(game[9].numbers.empty());
+}
+
+TEST_F(VariablesTest, DeclarationsOverTheRunsTotalDeclareNothing) {
+  // Every store of the run shares the cap, whatever it holds already.
+  const int64_t start = ElementTally::Total();
+  HVar script;
+  script.CreateScope();
+  int64_t left = kMaxTotalVariableElements - start;
+  for (char c = 'a'; left > 0; ++c) {
+    const int64_t n = left < kMaxVariableElements ? left : kMaxVariableElements;
+    script.Define(std::string("#f") + c + "_", n);
+    left -= n;
+  }
+  ASSERT_EQ(ElementTally::Total(), kMaxTotalVariableElements);
+  EXPECT_TRUE(boxes_.Take().empty());
+
+  // Full: the next declaration, in this store or a cell's, is refused with
+  // its name and count, and declares nothing.
+  HVar cell;
+  cell.CreateScope();
+  script.Define("#one", 1);
+  cell.Define("$two", 2);
+  EXPECT_EQ(boxes_.Take(),
+            (Texts{"変数(#one) の要素数 1 で全変数の要素数が上限 4000000 を超える.",
+                   "変数($two) の要素数 2 で全変数の要素数が上限 4000000 を超える."}));
+  EXPECT_EQ(script.GetNumber(Ref("#one")), 0);
+  EXPECT_EQ(boxes_.Take(), (Texts{Undeclared("#one")}));
+
+  // Scopes that move as the stack grows hand their count over; a scope that
+  // goes gives its elements back.
+  for (int i = 0; i < 20; ++i) script.CreateScope();
+  EXPECT_EQ(ElementTally::Total(), kMaxTotalVariableElements);
+  script.DestroyAllScopes();
+  EXPECT_EQ(ElementTally::Total(), start);
+  cell.Define("$two", 2);
+  EXPECT_TRUE(boxes_.Take().empty());
+  EXPECT_EQ(ElementTally::Total(), start + 2);
+  // A copy of a scope holds its elements too, while it lives.
+  HScope scope;
+  scope.Define("#x__", 5);
+  {
+    const HScope copy = scope;
+    EXPECT_EQ(ElementTally::Total(), start + 12);
+  }
+  scope.Clear();
+  EXPECT_EQ(ElementTally::Total(), start + 2);
 }
 
 TEST_F(VariablesTest, MissingScopeOperationsLogTheirName) {

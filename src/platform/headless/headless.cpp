@@ -57,7 +57,9 @@ MbResult RecordingMessageBox::Show(const std::string& sjisText, const std::strin
   } else {
     answer = flags.defaultButton == 1 ? MbResult::kNo : MbResult::kYes;
   }
+  if (records_.size() == kRecordLimit) records_.erase(records_.begin());
   records_.push_back({SjisToUtf8(sjisCaption), SjisToUtf8(sjisText), buttons, flags, answer});
+  ++shown_;
   if (echo_) {
     std::fprintf(stderr, "messagebox: %s: %s\n", OneLine(records_.back().captionUtf8).c_str(),
                  OneLine(records_.back().textUtf8).c_str());

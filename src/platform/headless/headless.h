@@ -2,6 +2,7 @@
 // whole-game runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,9 +49,12 @@ class FakeClock : public IClock {
 };
 
 // Records every box and answers at once: a queued answer, else the default
-// button.
+// button. The newest kRecordLimit boxes are kept, so that a run that shows a
+// box every frame for hours keeps flat memory.
 class RecordingMessageBox : public IMessageBox {
  public:
+  static constexpr size_t kRecordLimit = 256;
+
   struct Record {
     std::string captionUtf8;
     std::string textUtf8;
@@ -66,11 +70,15 @@ class RecordingMessageBox : public IMessageBox {
   // Prints every box to stderr as "messagebox: <caption>: <text>" in UTF-8,
   // on one line: CR and LF are written as \r and \n.
   void SetEchoToStderr(bool on) { echo_ = on; }
+  // The newest boxes, oldest first.
   const std::vector<Record>& Records() const { return records_; }
+  // Every box shown, the ones no longer kept included.
+  size_t ShownCount() const { return shown_; }
 
  private:
   std::deque<MbResult> answers_;
   std::vector<Record> records_;
+  size_t shown_ = 0;
   bool echo_ = false;
 };
 
