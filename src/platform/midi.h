@@ -2,11 +2,14 @@
 // position, the loop at the end) and drives a synthesizer with channel and
 // system-exclusive messages from inside the mixer. Without a synthesizer (no
 // sound font, or none wanted) the timeline runs silently, so that a game that
-// waits for its music keeps its pacing.
+// waits for its music keeps its pacing. The sound font loads when the first
+// MIDI piece opens, off the main thread; a piece played before it is there
+// starts once it is.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,16 +77,23 @@ class ISynth {
 // loads.
 std::unique_ptr<ISynth> MakeFluidSynth(int rate);
 
+// Gives the synthesizer a MIDI source plays on, or null while there is none
+// (yet); asked under the mixer's lock, as the source's Read and Seek run.
+using SynthAccess = std::function<ISynth*()>;
+
 // A sequence as a mixer source: it renders the synthesizer (or silence)
 // while sending the sequence's events at their frames. Seeking silences the
-// synthesizer, resets it and replays the controller state up to the new place.
+// synthesizer, resets it and replays the controller state up to the new
+// place; so does a synthesizer that appears while the source is in use.
+// An empty access plays silently.
 std::unique_ptr<IPcmReader> MakeMidiSource(std::shared_ptr<const SmfSequence> sequence,
-                                           ISynth* synth);
+                                           SynthAccess synth);
 
 // The MIDI device: one MIDI file on the synthesizer line. Open reads the file
-// through the asset reader. Play starts from the current position, or from
-// the beginning when it already plays; Stop and a natural end rewind to 0;
-// with loop mode set, the piece starts again at its end.
+// through the asset reader and asks the mixer for its synthesizer. Play
+// starts from the current position, or from the beginning when it already
+// plays; Stop and a natural end rewind to 0; with loop mode set, the piece
+// starts again at its end.
 class CMIDIOutput : public CVoiceSound {
  public:
   CMIDIOutput();
