@@ -161,26 +161,31 @@ class VorbisReader : public IPcmReader {
       }
       const Link& link = links_[cur_];
       const uint64_t j = pos_ - link.outStart;
+      if (link.rate == rate_) {
+        // Frame for frame, straight into out.
+        const size_t want = static_cast<size_t>(
+            std::min<uint64_t>(frames - done, link.outStart + link.outFrames - pos_));
+        const size_t n = Decode(link, out + done * ch, want);
+        if (n == 0) {
+          frames_ = pos_;  // the rest is damaged or missing
+          break;
+        }
+        done += n;
+        pos_ += n;
+        continue;
+      }
+      // Between the two source frames around the place, linearly.
       const uint64_t num = j * static_cast<uint64_t>(link.rate);
       const uint64_t s = num / static_cast<uint64_t>(rate_);
       const uint64_t s1 = std::min(s + 1, link.srcFrames - 1);
       if (!Buffered(s1)) {
-        frames_ = pos_;  // the rest is damaged or missing
+        frames_ = pos_;
         break;
       }
       // Drop what lies before s: the position only moves on.
       head_ += static_cast<size_t>(s - base_) * ch;
       base_ = s;
       const float* a = buf_.data() + head_;
-      if (link.rate == rate_) {
-        // Frame for frame: as many as are buffered and wanted at once.
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(
-            {frames - done, (buf_.size() - head_) / ch, link.outStart + link.outFrames - pos_}));
-        std::memcpy(out + done * ch, a, n * ch * sizeof(float));
-        done += n;
-        pos_ += n;
-        continue;
-      }
       const float* b = a + (s1 - s) * ch;
       const float frac = static_cast<float>(num % static_cast<uint64_t>(rate_)) /
                          static_cast<float>(rate_);
@@ -218,46 +223,48 @@ class VorbisReader : public IPcmReader {
   // link) is buffered; false when the stream gives no more.
   bool Buffered(uint64_t s) {
     const size_t ch = static_cast<size_t>(channels_);
-    const Link& link = links_[cur_];
-    int holes = 0;
+    constexpr size_t kStep = 4096;
     while (base_ + (buf_.size() - head_) / ch <= s) {
-      float** pcm = nullptr;
-      int which = 0;
-      const uint64_t left = link.srcStart + link.srcFrames - decoded_;
-      const int want = static_cast<int>(std::min<uint64_t>(left, 4096));
-      if (want <= 0) return false;
-      const long n = ov_read_float(&vf_, &pcm, want, &which);
-      if (n == OV_HOLE && ++holes < 16) continue;
-      if (n <= 0 || static_cast<size_t>(which) != cur_) return false;
-      Append(link, pcm, static_cast<size_t>(n));
-      decoded_ += static_cast<uint64_t>(n);
+      const size_t at = buf_.size();
+      buf_.resize(at + kStep * ch);
+      const size_t n = Decode(links_[cur_], buf_.data() + at, kStep);
+      buf_.resize(at + n * ch);
+      if (n == 0) return false;
     }
     return true;
   }
 
-  // n frames of the link's planar channels, in this reader's channels.
-  void Append(const Link& link, float** pcm, size_t n) {
-    const size_t ch = static_cast<size_t>(channels_);
-    const size_t at = buf_.size();
-    buf_.resize(at + n * ch);
-    float* o = buf_.data() + at;
+  // Decodes up to frames frames of the current link into out, in this
+  // reader's channels; 0 when the link gives no more.
+  size_t Decode(const Link& link, float* out, size_t frames) {
+    const uint64_t left = link.srcStart + link.srcFrames - decoded_;
+    const int want = static_cast<int>(std::min<uint64_t>({left, frames, 4096}));
+    if (want <= 0) return 0;
+    float** pcm = nullptr;
+    int which = 0;
+    long n = 0;
+    for (int holes = 0; (n = ov_read_float(&vf_, &pcm, want, &which)) == OV_HOLE && holes < 16;) {
+      ++holes;
+    }
+    if (n <= 0 || static_cast<size_t>(which) != cur_) return 0;
+    const size_t got = static_cast<size_t>(n);
+    decoded_ += got;
     if (link.mix) {
-      interleaved_.resize(n * static_cast<size_t>(link.channels));
-      for (size_t i = 0; i < n; ++i) {
-        for (int c = 0; c < link.channels; ++c) {
-          interleaved_[i * static_cast<size_t>(link.channels) + static_cast<size_t>(c)] = pcm[c][i];
-        }
+      const size_t lc = static_cast<size_t>(link.channels);
+      interleaved_.resize(got * lc);
+      for (size_t i = 0; i < got; ++i) {
+        for (size_t c = 0; c < lc; ++c) interleaved_[i * lc + c] = pcm[c][i];
       }
-      link.mix->Mix(interleaved_.data(), o, n);
-      return;
+      link.mix->Mix(interleaved_.data(), out, got);
+      return got;
     }
     // One or two channels; a mono link in a stereo stream sounds on both.
-    for (size_t i = 0; i < n; ++i) {
-      for (size_t c = 0; c < ch; ++c) {
-        const float v = pcm[std::min<size_t>(c, static_cast<size_t>(link.channels) - 1)][i];
-        *o++ = std::clamp(v, -1.0f, 1.0f);
-      }
+    const size_t ch = static_cast<size_t>(channels_);
+    const size_t last = static_cast<size_t>(link.channels) - 1;
+    for (size_t i = 0; i < got; ++i) {
+      for (size_t c = 0; c < ch; ++c) *out++ = std::clamp(pcm[std::min(c, last)][i], -1.0f, 1.0f);
     }
+    return got;
   }
 
   MemoryFile mem_;
@@ -270,8 +277,8 @@ class VorbisReader : public IPcmReader {
   uint64_t pos_ = 0;
   size_t cur_ = 0;        // the link being read
   uint64_t decoded_ = 0;  // where the decoder stands in the whole stream
-  // Decoded frames of the current link from source frame base_ on, which
-  // begin at buf_[head_].
+  // For a link resampled: decoded frames from its source frame base_ on,
+  // which begin at buf_[head_].
   std::vector<float> buf_;
   size_t head_ = 0;
   uint64_t base_ = 0;
