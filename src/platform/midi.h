@@ -74,7 +74,9 @@ class ISynth {
 // FluidSynth with a General MIDI sound font: $HESTREL_SOUNDFONT when set,
 // else FluidSynth's default sound font, else the system's GM fonts in
 // /usr/share/sounds/sf2. Null, with one line in the error log, when none
-// loads.
+// loads. Its level is set so that General MIDI pieces sound about as loud
+// as wave playback: a single velocity-127 note peaks near -9 dBFS, and a
+// limiter keeps dense passages below full scale.
 std::unique_ptr<ISynth> MakeFluidSynth(int rate);
 
 // Gives the synthesizer a MIDI source plays on, or null while there is none

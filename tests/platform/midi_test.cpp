@@ -208,6 +208,66 @@ TEST(CMIDIOutput, FluidSynthSoundsOnTheSynthesizerLine) {
   EXPECT_EQ(m.GetLength(), 1000);
 }
 
+// One track: for each part a program change and its notes struck together at
+// time 0 (channel, program, velocity, notes), held for a second at 120 beats
+// a minute, then every note released.
+struct Part {
+  uint8_t channel, program, velocity;
+  std::vector<uint8_t> notes;
+};
+Bytes ChordSmf(const std::vector<Part>& parts) {
+  Bytes t;
+  for (const Part& p : parts) {
+    if (p.channel != 9) t.insert(t.end(), {0x00, uint8_t(0xC0 | p.channel), p.program});
+    for (uint8_t n : p.notes) t.insert(t.end(), {0x00, uint8_t(0x90 | p.channel), n, p.velocity});
+  }
+  bool first = true;
+  for (const Part& p : parts) {
+    for (uint8_t n : p.notes) {
+      if (first) t.insert(t.end(), {0x87, 0x40});  // 960 ticks
+      else t.push_back(0x00);
+      first = false;
+      t.insert(t.end(), {uint8_t(0x80 | p.channel), n, 0x00});
+    }
+  }
+  t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+  return audio_test::Smf(0, 480, {t});
+}
+
+TEST(CMIDIOutput, PiecesSoundAsLoudAsWavePlaybackWithoutClipping) {
+  AudioRig r;
+  // One loud flute note; then a dense tutti: strings, brass, piano, bass and
+  // flute chords and three drums, all struck at once.
+  r.Write("flute.mid", ChordSmf({{0, 73, 127, {72}}}));
+  r.Write("tutti.mid", ChordSmf({{0, 48, 127, {48, 55, 60, 64}},
+                                 {1, 61, 127, {55, 60, 64}},
+                                 {2, 0, 127, {48, 52, 55, 60}},
+                                 {3, 33, 127, {36}},
+                                 {4, 73, 127, {72, 84}},
+                                 {9, 0, 127, {36, 38, 49}}}));
+  r.audio.Mixer()->SetSynthEnabled(true);
+  auto peakOf = [&r](const char* name) {
+    CMIDIOutput m;
+    EXPECT_EQ(m.Open(name), 0);
+    r.audio.SetCapture(true);
+    const uint64_t t = r.clock.NowMs();
+    m.Play();
+    r.clock.Advance(1500);
+    return r.audio.Peak(t, t + 1500);
+  };
+  CMIDIOutput probe;
+  ASSERT_EQ(probe.Open("flute.mid"), 0);
+  if (!WaitForSynth(*r.audio.Mixer())) GTEST_SKIP() << "no General MIDI sound font installed";
+  const float single = peakOf("flute.mid");
+  const float dense = peakOf("tutti.mid");
+  const double singleDb = 20 * std::log10(single);
+  EXPECT_GE(singleDb, -12.0);
+  EXPECT_LE(singleDb, -3.0);
+  // The mixer holds its output to full scale: a clipped piece peaks at 1.
+  EXPECT_LT(dense, 0.95f);
+  EXPECT_GT(dense, single);
+}
+
 // A synthesizer made in the test: it keeps what it is sent and sounds a
 // constant level on both sides.
 class RecordingSynth : public ISynth {
