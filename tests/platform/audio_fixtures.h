@@ -164,7 +164,12 @@ inline Bytes OggVorbis(uint32_t rate, int channels, const std::vector<int16_t>& 
                        int serial = 1) {
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, long(rate), 0.3f) != 0) {
+  // Channels are coded uncoupled past stereo: libvorbisenc's coupled 5.1
+  // setup leaks memory, which the sanitizer build would report.
+  int coupling = channels <= 2 ? 1 : 0;
+  if (vorbis_encode_setup_vbr(&vi, channels, long(rate), 0.3f) != 0 ||
+      vorbis_encode_ctl(&vi, OV_ECTL_COUPLING_SET, &coupling) != 0 ||
+      vorbis_encode_setup_init(&vi) != 0) {
     vorbis_info_clear(&vi);
     return {};
   }
