@@ -154,8 +154,11 @@ class VorbisReader : public IPcmReader {
         head_ = 0;
         base_ = 0;
         if (decoded_ != links_[cur_].srcStart) {
-          // Frames of the link before were left out by the resampling.
-          if (ov_pcm_seek(&vf_, static_cast<ogg_int64_t>(links_[cur_].srcStart)) != 0) break;
+          // The link before ended short of its length.
+          if (ov_pcm_seek(&vf_, static_cast<ogg_int64_t>(links_[cur_].srcStart)) != 0) {
+            frames_ = pos_;
+            break;
+          }
           decoded_ = links_[cur_].srcStart;
         }
       }
