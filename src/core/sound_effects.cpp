@@ -59,6 +59,11 @@ void HSoundEffect::LoadFirstInstance() {
 
 void HSoundEffect::Play(bool looped) {
   if (name_.empty()) return;
+  // A play during a fade ends the fade first: what it was taking out stops
+  // and the faders give the full volume back, so the entry starts at full
+  // volume (a one-object entry from its beginning) and no fader is left
+  // that nothing would remove.
+  if (fading_) Stop();
   if (instances_.empty()) {
     LoadFirstInstance();
     if (instances_.empty() && one_object_) return;
@@ -116,8 +121,6 @@ void HSoundEffect::ReleaseFinished() {
   for (size_t i = instances_.size() - 1; i >= 1; --i) {
     platform::CSound* sound = instances_[i].get();
     if (sound->IsPlay()) continue;
-    // A fader left from an earlier fade must not outlive its target.
-    std::erase_if(faders_, [sound](const auto& f) { return f->GetTarget() == sound; });
     instances_.erase(instances_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }

@@ -35,6 +35,8 @@ class HSoundEffect {
   // Loads the first instance when the entry has a name and no instance yet.
   // A file that cannot be loaded clears the name: the entry stays silent.
   void LoadFirstInstance();
+  // A play during a fade first ends the fade (as Stop), so that the entry
+  // starts again at full volume.
   void Play(bool looped);
   // Every instance stops and every fader goes; the queue is kept.
   void Stop();
@@ -68,7 +70,8 @@ class HSoundEffect {
   // A new sound with the engine's reader plug-in, if any.
   static std::unique_ptr<platform::CSound> MakeSound();
   // Every instance but the first that no longer plays is deleted, so that one
-  // loaded instance always stays.
+  // loaded instance always stays. Called only while no fade runs: faders
+  // exist only during a fade, and every way out of one removes them.
   void ReleaseFinished();
 
   std::string name_;

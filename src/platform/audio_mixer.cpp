@@ -141,6 +141,8 @@ struct VoiceState {
 AudioMixer::AudioMixer() = default;
 
 AudioMixer::~AudioMixer() {
+  // A sound font still loading is waited for: the loader writes into this.
+  if (synthLoader_.joinable()) synthLoader_.join();
   // Synth goes last: no voice may render into it any more by now.
   std::lock_guard<std::mutex> lock(mutex_);
   active_.clear();
@@ -185,17 +187,39 @@ void AudioMixer::SetSynthEnabled(bool on) {
   synthEnabled_ = on;
 }
 
-ISynth* AudioMixer::Synth() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (synth_ || !synthEnabled_ || synthTried_) return synth_.get();
-    synthTried_ = true;
-  }
-  // Loading a sound font takes a while: not under the lock the audio
-  // thread waits on.
-  std::unique_ptr<ISynth> made = MakeFluidSynth(kRate);
+void AudioMixer::SetSynthFactory(SynthFactory make) {
   std::lock_guard<std::mutex> lock(mutex_);
-  synth_ = std::move(made);
+  synthFactory_ = std::move(make);
+}
+
+void AudioMixer::RequestSynth() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!synthEnabled_ || synthRequested_) return;
+  synthRequested_ = true;
+  synthLoading_ = true;
+  SynthFactory make = synthFactory_ ? synthFactory_ : SynthFactory(MakeFluidSynth);
+  // Loading a sound font takes a while (tens of milliseconds): neither on the
+  // main thread nor under the lock the audio thread waits on.
+  synthLoader_ = std::thread([this, make = std::move(make)] {
+    std::unique_ptr<ISynth> made = make(kRate);
+    std::lock_guard<std::mutex> lock(mutex_);
+    synth_ = std::move(made);
+    synthLoading_ = false;
+    // Held MIDI voices go on from where they stand, now on the synthesizer:
+    // what they had read ahead without it is read again.
+    for (VoiceState* v : active_) {
+      if (v->line == kLineSynth) v->Reposition(v->pos);
+    }
+  });
+}
+
+bool AudioMixer::SynthLoading() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return synthLoading_;
+}
+
+ISynth* AudioMixer::Synth() {
+  std::lock_guard<std::mutex> lock(mutex_);
   return synth_.get();
 }
 
@@ -229,6 +253,10 @@ void AudioMixer::Render(float* out, size_t frames) {
     std::fill(o, o + 2 * n, 0.0f);
     for (size_t k = 0; k < active_.size();) {
       VoiceState& v = *active_[k];
+      if (synthLoading_ && v.line == kLineSynth) {
+        ++k;  // held at its place until the synthesizer is there
+        continue;
+      }
       const float g = DbToGain(v.volume);
       const float tl = g * lineL[v.line], tr = g * lineR[v.line];
       if (!v.haveLast) {

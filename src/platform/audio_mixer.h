@@ -3,13 +3,16 @@
 // mixer lines (master, wave, synthesizer, compact disc) and the short fade
 // that follows a stop. The audio device pulls from it on its own thread (the
 // SDL callback) or, headless, on the main thread as the fake clock moves; the
-// sound objects drive it from the main thread. One mutex guards it all.
+// sound objects drive it from the main thread. One mutex guards it all. The
+// MIDI synthesizer's sound font loads on a thread of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/decoders.h"
@@ -66,9 +69,22 @@ class AudioMixer {
   // Whether MIDI is rendered by a synthesizer (FluidSynth). Off, or when no
   // sound font is found, MIDI timelines run silently.
   void SetSynthEnabled(bool on);
-  // The one synthesizer, made on first use; null when there is none. Its
-  // calls must be made under the mixer's lock (MIDI voices do so in Render).
+  // What makes the synthesizer (FluidSynth by default); tests put their own
+  // here before the first MIDI piece opens.
+  using SynthFactory = std::function<std::unique_ptr<ISynth>(int rate)>;
+  void SetSynthFactory(SynthFactory make);
+  // Starts making the synthesizer on a thread of its own, once, when it is
+  // enabled. The first MIDI piece asks for it as it opens, so that no frame
+  // waits for the sound font and a game without MIDI never loads it.
+  void RequestSynth();
+  // While the synthesizer is being made, MIDI voices that play hold at their
+  // place, silent; they go on once it is there (or known to be missing).
+  bool SynthLoading() const;
+  // The one synthesizer once made; null before, or when there is none.
   ISynth* Synth();
+  // The same for a MIDI source, whose Read and Seek run under the mixer's
+  // lock; the synthesizer's calls must be made under that lock too.
+  ISynth* SynthLocked() const { return synth_.get(); }
 
  private:
   friend class AudioVoice;
@@ -87,8 +103,11 @@ class AudioMixer {
   std::vector<float> scratch_;
   uint64_t rendered_ = 0;
   bool synthEnabled_ = false;
-  bool synthTried_ = false;
+  bool synthRequested_ = false;
+  bool synthLoading_ = false;
+  SynthFactory synthFactory_;
   std::unique_ptr<ISynth> synth_;
+  std::thread synthLoader_;
 };
 
 // The mixer of the installed platform's audio device, or a process-wide one

@@ -23,17 +23,76 @@ AudioFormat SniffAudio(const uint8_t* d, size_t n) {
   return AudioFormat::kUnknown;
 }
 
-std::unique_ptr<IPcmReader> OpenPcmReader(FileImage image) {
-  if (!image) return nullptr;
+StereoDownmix::StereoDownmix(const std::vector<uint32_t>& speakers)
+    : channels_(static_cast<int>(std::min<size_t>(speakers.size(), kMaxSoundChannels))) {
+  constexpr float kMinus3dB = 0.70710678f;
+  for (int c = 0; c < channels_; ++c) {
+    float& l = left_[static_cast<size_t>(c)];
+    float& r = right_[static_cast<size_t>(c)];
+    switch (speakers[static_cast<size_t>(c)]) {
+      case kSpeakerFrontLeft:
+      case kSpeakerFrontLeftOfCentre:
+        l = 1.0f;
+        break;
+      case kSpeakerFrontRight:
+      case kSpeakerFrontRightOfCentre:
+        r = 1.0f;
+        break;
+      case kSpeakerFrontCentre:
+      case kSpeakerBackCentre:
+      case kSpeakerTopCentre:
+      case kSpeakerTopFrontCentre:
+      case kSpeakerTopBackCentre:
+        l = r = kMinus3dB;
+        break;
+      case kSpeakerBackLeft:
+      case kSpeakerSideLeft:
+      case kSpeakerTopFrontLeft:
+      case kSpeakerTopBackLeft:
+        l = kMinus3dB;
+        break;
+      case kSpeakerBackRight:
+      case kSpeakerSideRight:
+      case kSpeakerTopFrontRight:
+      case kSpeakerTopBackRight:
+        r = kMinus3dB;
+        break;
+      default:  // the low-frequency channel, or no position
+        break;
+    }
+  }
+}
+
+void StereoDownmix::Mix(const float* in, float* out, size_t frames) const {
+  for (size_t f = 0; f < frames; ++f, in += channels_) {
+    float l = 0.0f, r = 0.0f;
+    for (int c = 0; c < channels_; ++c) {
+      l += left_[static_cast<size_t>(c)] * in[c];
+      r += right_[static_cast<size_t>(c)] * in[c];
+    }
+    *out++ = std::clamp(l, -1.0f, 1.0f);
+    *out++ = std::clamp(r, -1.0f, 1.0f);
+  }
+}
+
+std::unique_ptr<IPcmReader> Refuse(std::string* why, std::string reason) {
+  if (why) *why = std::move(reason);
+  return nullptr;
+}
+
+std::unique_ptr<IPcmReader> OpenPcmReader(FileImage image, std::string* why) {
+  if (!image) return Refuse(why, "no data");
   switch (SniffAudio(image->data(), image->size())) {
     case AudioFormat::kWav:
-      return OpenWavReader(std::move(image));
+      return OpenWavReader(std::move(image), why);
     case AudioFormat::kVorbis:
-      return OpenVorbisReader(std::move(image));
+      return OpenVorbisReader(std::move(image), why);
     case AudioFormat::kMp3:
-      return OpenMp3Reader(std::move(image));
+      return OpenMp3Reader(std::move(image), why);
+    case AudioFormat::kMidi:
+      return Refuse(why, "a MIDI file plays only as music");
     default:
-      return nullptr;
+      return Refuse(why, "not a WAV, Ogg Vorbis or MP3 file");
   }
 }
 

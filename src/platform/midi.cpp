@@ -201,8 +201,8 @@ namespace {
 
 class MidiSource : public IPcmReader {
  public:
-  MidiSource(std::shared_ptr<const SmfSequence> seq, ISynth* synth)
-      : seq_(std::move(seq)), synth_(synth), frames_(FrameOf(seq_->LengthUs())) {}
+  MidiSource(std::shared_ptr<const SmfSequence> seq, SynthAccess synth)
+      : seq_(std::move(seq)), access_(std::move(synth)), frames_(FrameOf(seq_->LengthUs())) {}
   int Rate() const override { return AudioMixer::kRate; }
   int Channels() const override { return 2; }
   uint64_t Frames() const override { return frames_; }
@@ -210,6 +210,7 @@ class MidiSource : public IPcmReader {
   bool Seek(uint64_t frame) override {
     if (frame > frames_) return false;
     const auto& ev = seq_->Events();
+    synth_ = access_ ? access_() : nullptr;
     if (synth_) {
       synth_->AllSoundOff();
       synth_->Reset();
@@ -227,6 +228,9 @@ class MidiSource : public IPcmReader {
   }
 
   size_t Read(float* out, size_t frames) override {
+    // A synthesizer that came (its sound font loaded) since the last seek
+    // takes the controller state up to here first.
+    if (access_ && access_() != synth_) Seek(pos_);
     const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, frames_ - pos_));
     const auto& ev = seq_->Events();
     const uint64_t end = pos_ + n;
@@ -265,7 +269,8 @@ class MidiSource : public IPcmReader {
   }
 
   std::shared_ptr<const SmfSequence> seq_;
-  ISynth* synth_;
+  SynthAccess access_;
+  ISynth* synth_ = nullptr;  // the one that took the state at the last seek
   uint64_t frames_;
   uint64_t pos_ = 0;
   size_t next_ = 0;
@@ -274,9 +279,9 @@ class MidiSource : public IPcmReader {
 }  // namespace
 
 std::unique_ptr<IPcmReader> MakeMidiSource(std::shared_ptr<const SmfSequence> sequence,
-                                           ISynth* synth) {
+                                           SynthAccess synth) {
   if (!sequence) return nullptr;
-  return std::make_unique<MidiSource>(std::move(sequence), synth);
+  return std::make_unique<MidiSource>(std::move(sequence), std::move(synth));
 }
 
 CMIDIOutput::CMIDIOutput() = default;
@@ -290,9 +295,11 @@ int CMIDIOutput::Open(const std::string& name) {
   auto seq = std::make_shared<SmfSequence>();
   if (!seq->Parse(bytes.data(), bytes.size())) return 1;
   std::shared_ptr<AudioMixer> mixer = CurrentMixer();
-  ISynth* synth = mixer->Synth();
-  voice_ = std::make_unique<AudioVoice>(mixer, MakeMidiSource(std::move(seq), synth), kLineSynth,
-                                        AudioVoice::EndMode::kRewind);
+  mixer->RequestSynth();
+  // The voice keeps the mixer alive for as long as its source asks it.
+  SynthAccess synth = [m = mixer.get()] { return m->SynthLocked(); };
+  voice_ = std::make_unique<AudioVoice>(mixer, MakeMidiSource(std::move(seq), std::move(synth)),
+                                        kLineSynth, AudioVoice::EndMode::kRewind);
   voice_->SetLoop(loop_);
   voice_->SetVolume(volume_);
   return 0;

@@ -2,11 +2,14 @@
 // position, the loop at the end) and drives a synthesizer with channel and
 // system-exclusive messages from inside the mixer. Without a synthesizer (no
 // sound font, or none wanted) the timeline runs silently, so that a game that
-// waits for its music keeps its pacing.
+// waits for its music keeps its pacing. The sound font loads when the first
+// MIDI piece opens, off the main thread; a piece played before it is there
+// starts once it is.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,19 +74,28 @@ class ISynth {
 // FluidSynth with a General MIDI sound font: $HESTREL_SOUNDFONT when set,
 // else FluidSynth's default sound font, else the system's GM fonts in
 // /usr/share/sounds/sf2. Null, with one line in the error log, when none
-// loads.
+// loads. Its level is set so that General MIDI pieces sound about as loud
+// as wave playback: a single velocity-127 note peaks near -9 dBFS, and a
+// limiter keeps dense passages below full scale.
 std::unique_ptr<ISynth> MakeFluidSynth(int rate);
+
+// Gives the synthesizer a MIDI source plays on, or null while there is none
+// (yet); asked under the mixer's lock, as the source's Read and Seek run.
+using SynthAccess = std::function<ISynth*()>;
 
 // A sequence as a mixer source: it renders the synthesizer (or silence)
 // while sending the sequence's events at their frames. Seeking silences the
-// synthesizer, resets it and replays the controller state up to the new place.
+// synthesizer, resets it and replays the controller state up to the new
+// place; so does a synthesizer that appears while the source is in use.
+// An empty access plays silently.
 std::unique_ptr<IPcmReader> MakeMidiSource(std::shared_ptr<const SmfSequence> sequence,
-                                           ISynth* synth);
+                                           SynthAccess synth);
 
 // The MIDI device: one MIDI file on the synthesizer line. Open reads the file
-// through the asset reader. Play starts from the current position, or from
-// the beginning when it already plays; Stop and a natural end rewind to 0;
-// with loop mode set, the piece starts again at its end.
+// through the asset reader and asks the mixer for its synthesizer. Play
+// starts from the current position, or from the beginning when it already
+// plays; Stop and a natural end rewind to 0; with loop mode set, the piece
+// starts again at its end.
 class CMIDIOutput : public CVoiceSound {
  public:
   CMIDIOutput();

@@ -53,28 +53,34 @@ class Mp3Reader : public IPcmReader {
       mpg123_delete(mh_);
     }
   }
-  bool Init() {
+  // Null when it can be played, else why not.
+  const char* Init() {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     int err = 0;
     mh_ = mpg123_new(nullptr, &err);
-    if (!mh_) return false;
+    if (!mh_) return "the MP3 decoder could not start";
+    constexpr const char* kDamaged = "not a readable MP3 stream";
     mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_QUIET | MPG123_GAPLESS, 0);
-    if (mpg123_replace_reader_handle(mh_, StreamRead, StreamSeek, nullptr) != MPG123_OK) return false;
-    if (mpg123_open_handle(mh_, &mem_) != MPG123_OK) return false;
+    if (mpg123_replace_reader_handle(mh_, StreamRead, StreamSeek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh_, &mem_) != MPG123_OK) {
+      return kDamaged;
+    }
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) return false;
-    if (channels < 1 || channels > 2 || rate < 1000) return false;
+    if (mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK ||
+        channels < 1 || channels > 2 || rate < 1000) {
+      return kDamaged;
+    }
     mpg123_format_none(mh_);
-    if (mpg123_format(mh_, rate, channels, MPG123_ENC_FLOAT_32) != MPG123_OK) return false;
+    if (mpg123_format(mh_, rate, channels, MPG123_ENC_FLOAT_32) != MPG123_OK) return kDamaged;
     rate_ = static_cast<int>(rate);
     channels_ = channels;
-    if (mpg123_scan(mh_) != MPG123_OK) return false;
+    if (mpg123_scan(mh_) != MPG123_OK) return kDamaged;
     const off_t length = mpg123_length(mh_);
-    if (length <= 0) return false;
+    if (length <= 0) return "no sound in the MP3 stream";
     frames_ = static_cast<uint64_t>(length);
-    return Seek(0);
+    return Seek(0) ? nullptr : kDamaged;
   }
   int Rate() const override { return rate_; }
   int Channels() const override { return channels_; }
@@ -119,19 +125,20 @@ class Mp3Reader : public IPcmReader {
 
 }  // namespace
 
-std::unique_ptr<IPcmReader> OpenMp3Reader(FileImage image, size_t offset, size_t size) {
+std::unique_ptr<IPcmReader> OpenMp3Reader(FileImage image, size_t offset, size_t size,
+                                          std::string* why) {
   if (!image || offset > image->size() || size > image->size() - offset || size == 0) {
-    return nullptr;
+    return Refuse(why, "no MP3 data");
   }
   auto r = std::make_unique<Mp3Reader>(std::move(image), offset, size);
-  if (!r->Init()) return nullptr;
+  if (const char* reason = r->Init()) return Refuse(why, reason);
   return r;
 }
 
-std::unique_ptr<IPcmReader> OpenMp3Reader(FileImage image) {
-  if (!image) return nullptr;
+std::unique_ptr<IPcmReader> OpenMp3Reader(FileImage image, std::string* why) {
+  if (!image) return Refuse(why, "no MP3 data");
   const size_t size = image->size();
-  return OpenMp3Reader(std::move(image), 0, size);
+  return OpenMp3Reader(std::move(image), 0, size, why);
 }
 
 }  // namespace hestrel::platform

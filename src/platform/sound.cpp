@@ -6,6 +6,7 @@
 
 #include "platform/app.h"
 #include "platform/asset.h"
+#include "platform/errlog.h"
 #include "platform/timer.h"
 
 namespace hestrel::platform {
@@ -31,7 +32,13 @@ uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-std::shared_ptr<const PcmBuffer> DecodeShared(std::vector<uint8_t>&& bytes,
+// One line in the error log for a sound file that was read but cannot be
+// played, so that a game's author learns which file and why.
+void LogRefused(const std::string& name, const std::string& why) {
+  ErrorLog::Out("sound: cannot play " + name + ": " + why);
+}
+
+std::shared_ptr<const PcmBuffer> DecodeShared(const std::string& name, std::vector<uint8_t>&& bytes,
                                              const CPCMReaderFactory& factory) {
   const std::pair<uint64_t, size_t> key{Fnv1a(bytes), bytes.size()};
   PcmCache& cache = Cache();
@@ -44,10 +51,17 @@ std::shared_ptr<const PcmBuffer> DecodeShared(std::vector<uint8_t>&& bytes,
     }
   }
   auto image = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-  std::unique_ptr<IPcmReader> reader = factory.CreateReader(image);
-  if (!reader) return nullptr;
+  std::string why;
+  std::unique_ptr<IPcmReader> reader = factory.CreateReader(image, &why);
+  if (!reader) {
+    LogRefused(name, why);
+    return nullptr;
+  }
   auto pcm = std::make_shared<PcmBuffer>();
-  if (!DecodeAll(*reader, *pcm)) return nullptr;
+  if (!DecodeAll(*reader, *pcm)) {
+    LogRefused(name, "no sound could be decoded");
+    return nullptr;
+  }
   std::lock_guard<std::mutex> lock(cache.mutex);
   // Drop entries whose sounds are all gone.
   for (auto it = cache.entries.begin(); it != cache.entries.end();) {
@@ -70,8 +84,9 @@ int32_t ISound::TimeToMs(int hours, int minutes, int seconds, int millis) {
   return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
 }
 
-std::unique_ptr<IPcmReader> CPCMReaderFactory::CreateReader(FileImage image) const {
-  return OpenPcmReader(std::move(image));
+std::unique_ptr<IPcmReader> CPCMReaderFactory::CreateReader(FileImage image,
+                                                            std::string* why) const {
+  return OpenPcmReader(std::move(image), why);
 }
 
 // ---- CSound ----
@@ -88,7 +103,7 @@ int CSound::Load(const std::string& name) {
   Release();
   std::vector<uint8_t> bytes;
   if (!ReadAsset(name, bytes)) return 1;
-  std::shared_ptr<const PcmBuffer> pcm = DecodeShared(std::move(bytes), *factory_);
+  std::shared_ptr<const PcmBuffer> pcm = DecodeShared(name, std::move(bytes), *factory_);
   if (!pcm) return 1;
   voice_ = std::make_unique<AudioVoice>(CurrentMixer(), std::make_unique<PcmBufferReader>(pcm),
                                         kLineWave, AudioVoice::EndMode::kRewind);
@@ -175,8 +190,12 @@ bool CStreamSound::Open(const std::string& name, bool loop) {
   std::vector<uint8_t> bytes;
   if (!ReadAsset(name, bytes)) return false;
   auto image = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-  std::unique_ptr<IPcmReader> reader = factory_->CreateReader(image);
-  if (!reader) return false;
+  std::string why;
+  std::unique_ptr<IPcmReader> reader = factory_->CreateReader(image, &why);
+  if (!reader) {
+    LogRefused(name, why);
+    return false;
+  }
   voice_ = std::make_unique<AudioVoice>(CurrentMixer(), std::move(reader), line_,
                                         AudioVoice::EndMode::kHoldAtEnd);
   voice_->SetLoop(loop_);

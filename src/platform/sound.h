@@ -46,8 +46,9 @@ class CPCMReaderFactory {
  public:
   void AddPlugin(const std::string& path) { plugins_.push_back(path); }
   const std::vector<std::string>& Plugins() const { return plugins_; }
-  // A reader for the file image by its content; null when none fits.
-  std::unique_ptr<IPcmReader> CreateReader(FileImage image) const;
+  // A reader for the file image by its content; null when none fits, with
+  // the reason in why (when given).
+  std::unique_ptr<IPcmReader> CreateReader(FileImage image, std::string* why = nullptr) const;
 
  private:
   std::vector<std::string> plugins_;
@@ -97,7 +98,9 @@ class CSound : public CVoiceSound {
   CSound& operator=(const CSound&) = delete;
 
   // Reads and decodes the whole file; 0 when loaded. Whatever was loaded
-  // before is released first, also when this fails.
+  // before is released first, also when this fails. A file that is there
+  // but cannot be played writes one line, with its name and why, to the
+  // error log.
   int Load(const std::string& name);
   // Frees the decoded data and silences the sound at once.
   void Release();
@@ -123,6 +126,7 @@ class CStreamSound {
   CStreamSound& operator=(const CStreamSound&) = delete;
 
   // Reads the file and prepares its decoder; true when it can be played.
+  // A file that is there but cannot be played is logged as by CSound::Load.
   bool Open(const std::string& name, bool loop);
   bool IsOpen() const { return voice_ != nullptr; }
   // From the current position; false when nothing is open or it stands at its end.

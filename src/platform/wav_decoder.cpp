@@ -1,8 +1,11 @@
 // WAV files: the RIFF chunk walk and the sample formats the players meet.
 // Everything is bounds-checked against the image: a damaged or truncated file
-// gives no reader, or a shorter sound, never a read outside the image.
+// gives no reader, or a shorter sound, never a read outside the image. Files
+// of three to eight channels are mixed down to stereo by their channel mask,
+// or by the usual layout for their channel count when they have none.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/decoders.h"
@@ -33,16 +36,25 @@ struct WavInfo {
   uint16_t bits = 0;
   const uint8_t* extra = nullptr;  // bytes after cbSize
   size_t extraSize = 0;
+  uint32_t channelMask = 0;  // from an extensible format; 0 = none given
   size_t dataOffset = 0;
   size_t dataSize = 0;
   bool haveFact = false;
   uint32_t factFrames = 0;
 };
 
-bool ParseWav(const std::vector<uint8_t>& img, WavInfo& w) {
+std::string Hex16(uint16_t v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", v);
+  return buf;
+}
+
+// Fills w from the chunks; false with the reason in why.
+bool ParseWav(const std::vector<uint8_t>& img, WavInfo& w, std::string& why) {
   const size_t n = img.size();
   if (n < 12 || std::memcmp(img.data(), "RIFF", 4) != 0 ||
       std::memcmp(img.data() + 8, "WAVE", 4) != 0) {
+    why = "not a WAV file";
     return false;
   }
   bool haveFmt = false, haveData = false;
@@ -53,7 +65,10 @@ bool ParseWav(const std::vector<uint8_t>& img, WavInfo& w) {
     const size_t body = pos + 8;
     const size_t avail = n - body;
     if (std::memcmp(c, "fmt ", 4) == 0 && !haveFmt) {
-      if (size < 16 || avail < 16) return false;
+      if (size < 16 || avail < 16) {
+        why = "damaged format chunk";
+        return false;
+      }
       const size_t len = std::min(size, avail);
       w.tag = U16(c + 8);
       w.channels = U16(c + 10);
@@ -66,8 +81,13 @@ bool ParseWav(const std::vector<uint8_t>& img, WavInfo& w) {
         w.extraSize = cb;
       }
       if (w.tag == kTagExtensible) {
-        // The sub-format GUID begins with the real format tag.
-        if (w.extraSize < 22) return false;
+        // Valid bits, the channel mask, then the sub-format GUID, which
+        // begins with the real format tag.
+        if (w.extraSize < 22) {
+          why = "damaged extensible format";
+          return false;
+        }
+        w.channelMask = U32(w.extra + 2);
         w.tag = U16(w.extra + 6);
       }
       haveFmt = true;
@@ -82,11 +102,65 @@ bool ParseWav(const std::vector<uint8_t>& img, WavInfo& w) {
     if (size > avail) break;
     pos = body + size + (size & 1);
   }
-  if (!haveFmt || !haveData) return false;
-  if (w.channels < 1 || w.channels > 2) return false;
-  if (w.rate < 1000 || w.rate > 384000) return false;
+  if (!haveFmt || !haveData) {
+    why = haveFmt ? "no data chunk" : "no format chunk";
+    return false;
+  }
+  if (w.channels < 1 || w.channels > kMaxSoundChannels) {
+    why = std::to_string(w.channels) + " channels, at most " + std::to_string(kMaxSoundChannels);
+    return false;
+  }
+  if (w.rate < 1000 || w.rate > 384000) {
+    why = "sample rate " + std::to_string(w.rate) + " Hz";
+    return false;
+  }
   return true;
 }
+
+// The speaker of each channel: the mask's positions in bit order, or the
+// usual layout of the channel count (stereo; then 3.0, quad, 5.0, 5.1, 6.1
+// and 7.1). Channels beyond the positions a mask names have none.
+std::vector<uint32_t> WavSpeakers(int channels, uint32_t mask) {
+  static constexpr uint32_t kDefaultMasks[kMaxSoundChannels + 1] = {
+      0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x13F, 0x63F};
+  if (mask == 0) mask = kDefaultMasks[channels];
+  std::vector<uint32_t> speakers;
+  for (int c = 0; c < channels; ++c) {
+    const uint32_t bit = mask & (~mask + 1);  // the lowest position left
+    speakers.push_back(bit);
+    mask &= ~bit;
+  }
+  return speakers;
+}
+
+// A source of three or more channels read as stereo.
+class DownmixReader : public IPcmReader {
+ public:
+  DownmixReader(std::unique_ptr<IPcmReader> source, const std::vector<uint32_t>& speakers)
+      : source_(std::move(source)), mix_(speakers) {}
+  int Rate() const override { return source_->Rate(); }
+  int Channels() const override { return 2; }
+  uint64_t Frames() const override { return source_->Frames(); }
+  bool Seek(uint64_t frame) override { return source_->Seek(frame); }
+  size_t Read(float* out, size_t frames) override {
+    constexpr size_t kChunk = 1024;
+    const size_t ch = static_cast<size_t>(mix_.Channels());
+    buf_.resize(kChunk * ch);
+    size_t done = 0;
+    while (done < frames) {
+      const size_t n = source_->Read(buf_.data(), std::min(kChunk, frames - done));
+      if (n == 0) break;
+      mix_.Mix(buf_.data(), out + 2 * done, n);
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  std::unique_ptr<IPcmReader> source_;
+  StereoDownmix mix_;
+  std::vector<float> buf_;
+};
 
 // ---- PCM, float and the logarithmic codes: one frame per block ----
 
@@ -362,14 +436,20 @@ class AdpcmReader : public IPcmReader {
   std::vector<float> block_;
 };
 
-std::unique_ptr<IPcmReader> OpenAdpcm(FileImage img, const WavInfo& w) {
+std::unique_ptr<IPcmReader> OpenAdpcm(FileImage img, const WavInfo& w, std::string* why) {
   const bool ima = w.tag == kTagImaAdpcm;
+  const char* kind = ima ? "IMA ADPCM" : "Microsoft ADPCM";
+  if (w.channels > 2) {
+    return Refuse(why, std::string(kind) + " of " + std::to_string(w.channels) +
+                           " channels, at most 2");
+  }
   const size_t ch = size_t(w.channels);
   const size_t header = (ima ? 4 : 7) * ch;
-  if (w.blockAlign <= header) return nullptr;
+  const std::string damaged = std::string("damaged ") + kind + " format";
+  if (w.blockAlign <= header) return Refuse(why, damaged);
   uint32_t spb;  // frames per block
   if (ima) {
-    if ((w.blockAlign - header) % (4 * ch) != 0) return nullptr;
+    if ((w.blockAlign - header) % (4 * ch) != 0) return Refuse(why, damaged);
     spb = uint32_t(1 + (w.blockAlign - header) / (4 * ch) * 8);
   } else {
     spb = uint32_t(2 + (w.blockAlign - header) * 2 / ch);
@@ -378,7 +458,7 @@ std::unique_ptr<IPcmReader> OpenAdpcm(FileImage img, const WavInfo& w) {
   // than its bytes hold.
   if (w.extraSize >= 2) {
     const uint32_t given = U16(w.extra);
-    if (given == 0 || given > spb) return nullptr;
+    if (given == 0 || given > spb) return Refuse(why, damaged);
     spb = given;
   }
   std::vector<std::array<int, 2>> coefs;
@@ -398,37 +478,49 @@ std::unique_ptr<IPcmReader> OpenAdpcm(FileImage img, const WavInfo& w) {
 
 }  // namespace
 
-std::unique_ptr<IPcmReader> OpenWavReader(FileImage image) {
-  if (!image) return nullptr;
+std::unique_ptr<IPcmReader> OpenWavReader(FileImage image, std::string* why) {
+  if (!image) return Refuse(why, "no data");
   WavInfo w;
-  if (!ParseWav(*image, w)) return nullptr;
+  std::string reason;
+  if (!ParseWav(*image, w, reason)) return Refuse(why, std::move(reason));
   using K = DirectReader::Kind;
   const uint32_t ch = uint32_t(w.channels);
+  const std::string damaged = "damaged format (tag " + Hex16(w.tag) + ")";
+  std::unique_ptr<IPcmReader> reader;
   switch (w.tag) {
     case kTagPcm: {
-      if (w.bits < 1 || w.bits > 32 || w.blockAlign == 0 || w.blockAlign % ch != 0) return nullptr;
+      if (w.bits < 1 || w.bits > 32 || w.blockAlign == 0 || w.blockAlign % ch != 0) {
+        return Refuse(why, damaged);
+      }
       const int bytes = int(w.blockAlign / ch);
-      if (bytes < (w.bits + 7) / 8 || bytes > 4) return nullptr;
-      return std::make_unique<DirectReader>(std::move(image), w,
-                                            bytes == 1 ? K::kUnsigned8 : K::kSigned, bytes);
+      if (bytes < (w.bits + 7) / 8 || bytes > 4) return Refuse(why, damaged);
+      reader = std::make_unique<DirectReader>(std::move(image), w,
+                                              bytes == 1 ? K::kUnsigned8 : K::kSigned, bytes);
+      break;
     }
     case kTagFloat:
-      if ((w.bits != 32 && w.bits != 64) || w.blockAlign != ch * (w.bits / 8u)) return nullptr;
-      return std::make_unique<DirectReader>(std::move(image), w,
-                                            w.bits == 32 ? K::kFloat32 : K::kFloat64, w.bits / 8);
+      if ((w.bits != 32 && w.bits != 64) || w.blockAlign != ch * (w.bits / 8u)) {
+        return Refuse(why, damaged);
+      }
+      reader = std::make_unique<DirectReader>(
+          std::move(image), w, w.bits == 32 ? K::kFloat32 : K::kFloat64, w.bits / 8);
+      break;
     case kTagMuLaw:
     case kTagALaw:
-      if (w.blockAlign != ch) return nullptr;
-      return std::make_unique<DirectReader>(std::move(image), w,
-                                            w.tag == kTagMuLaw ? K::kMuLaw : K::kALaw, 1);
+      if (w.blockAlign != ch) return Refuse(why, damaged);
+      reader = std::make_unique<DirectReader>(std::move(image), w,
+                                              w.tag == kTagMuLaw ? K::kMuLaw : K::kALaw, 1);
+      break;
     case kTagImaAdpcm:
     case kTagMsAdpcm:
-      return OpenAdpcm(std::move(image), w);
+      return OpenAdpcm(std::move(image), w, why);
     case kTagMp3:
-      return OpenMp3Reader(std::move(image), w.dataOffset, w.dataSize);
+      return OpenMp3Reader(std::move(image), w.dataOffset, w.dataSize, why);
     default:
-      return nullptr;
+      return Refuse(why, "unknown format (tag " + Hex16(w.tag) + ")");
   }
+  if (w.channels <= 2) return reader;
+  return std::make_unique<DownmixReader>(std::move(reader), WavSpeakers(w.channels, w.channelMask));
 }
 
 }  // namespace hestrel::platform

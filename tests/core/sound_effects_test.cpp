@@ -372,20 +372,6 @@ TEST_F(SoundEffectsTest, FadeOutUsesTheEntrysTimeAndTheEntryComesBackAtFullVolum
   EXPECT_EQ(FramesUntilSilent(t, 0), 125);
   EXPECT_EQ(t.Entry(0)->InstanceCount(), 1u);
 
-  // A play during a fade ends the fading state but not the faders; a sound
-  // released at an update takes its faders with it.
-  t.Play(0);
-  t.FadeOut(0, 100);
-  Frame(t);
-  t.Play(0);
-  EXPECT_FALSE(t.Entry(0)->IsFading());
-  EXPECT_EQ(t.Entry(0)->FaderCount(), 2u);
-  rig_->Run(1100);
-  t.Update();
-  EXPECT_EQ(t.Entry(0)->InstanceCount(), 1u);
-  EXPECT_EQ(t.Entry(0)->FaderCount(), 1u);  // the one on the first sound
-  rig_->Run(100);
-
   // With no sound at all the entry stops at the next update.
   HSoundEffect& bare = *t.Entry(1);
   bare.Stop();
@@ -394,6 +380,47 @@ TEST_F(SoundEffectsTest, FadeOutUsesTheEntrysTimeAndTheEntryComesBackAtFullVolum
   EXPECT_TRUE(t.Entry(3)->IsFading());
   t.Update();
   EXPECT_FALSE(t.Entry(3)->IsFading());
+}
+
+TEST_F(SoundEffectsTest, APlayDuringAFadeEndsItAndStartsAtFullVolume) {
+  struct Case {
+    const char* what;
+    const char* kind;  // the #SEE line, or none
+    bool looped;
+  };
+  const Case cases[] = {
+      {"one object, once", "#SEE=0", false},
+      {"one object, looped", "#SEE=0", true},
+      {"a new object per start", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HSoundEffects t;
+    LoadTable(t, {"$SEF=\"long.wav\"", c.kind});
+    HSoundEffect& e = *t.Entry(0);
+    auto play = [&] { c.looped ? t.PlayLoop(0) : t.Play(0); };
+    play();
+    t.FadeOut(0, 1000);
+    const uint64_t fadeStart = rig_->clock.NowMs();
+    for (int i = 0; i < 6; ++i) Frame(t);  // about 100 ms into the fade
+    play();
+    EXPECT_FALSE(e.IsFading());
+    EXPECT_EQ(e.FaderCount(), 0u);
+    EXPECT_EQ(e.IsLoopedPlaying(), c.looped);
+    EXPECT_TRUE(t.IsPlaying(0));
+    for (size_t i = 0; i < e.InstanceCount(); ++i) EXPECT_EQ(e.Instance(i).GetVolume(), 0) << i;
+    // At full volume now and past the time the cut fade would have ended.
+    EXPECT_NEAR(PeakOver(150), kLevel, 0.01f);
+    while (rig_->clock.NowMs() < fadeStart + 1000) Frame(t);
+    EXPECT_TRUE(t.IsPlaying(0));
+    EXPECT_NEAR(PlayerTest::PeakOver(60, 0), kLevel, 0.01f);
+    // And the entry still sounds the next time it plays.
+    t.Stop(0);
+    t.Update();
+    play();
+    EXPECT_NEAR(PeakOver(100), kLevel, 0.01f);
+    t.Stop(0);
+  }
 }
 
 // ---- Save record ----

@@ -24,7 +24,9 @@ inline void Put32(Bytes& b, uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
 }
-inline void PutTag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+inline void PutTag(Bytes& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+}
 
 struct WavFormat {
   uint16_t tag = 1;
@@ -156,11 +158,18 @@ inline Bytes ImaEncode(const std::vector<int16_t>& s, int channels, int blockAli
   return out;
 }
 
-// Ogg Vorbis of interleaved 16-bit samples, through libvorbisenc.
-inline Bytes OggVorbis(uint32_t rate, int channels, const std::vector<int16_t>& s) {
+// Ogg Vorbis of interleaved 16-bit samples, through libvorbisenc. Streams
+// with other serial numbers can be chained one after another.
+inline Bytes OggVorbis(uint32_t rate, int channels, const std::vector<int16_t>& s,
+                       int serial = 1) {
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, long(rate), 0.3f) != 0) {
+  // Channels are coded uncoupled past stereo: libvorbisenc's coupled 5.1
+  // setup leaks memory, which the sanitizer build would report.
+  int coupling = channels <= 2 ? 1 : 0;
+  if (vorbis_encode_setup_vbr(&vi, channels, long(rate), 0.3f) != 0 ||
+      vorbis_encode_ctl(&vi, OV_ECTL_COUPLING_SET, &coupling) != 0 ||
+      vorbis_encode_setup_init(&vi) != 0) {
     vorbis_info_clear(&vi);
     return {};
   }
@@ -171,7 +180,7 @@ inline Bytes OggVorbis(uint32_t rate, int channels, const std::vector<int16_t>& 
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 1);
+  ogg_stream_init(&os, serial);
   Bytes out;
   ogg_page og;
   ogg_packet op;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/audio_fixtures.h"
 #include "platform/midi.h"
@@ -36,6 +38,19 @@ PcmBuffer Decode(const Bytes& b) {
 Bytes Mp3Fixture() {
   std::ifstream in(std::string(HESTREL_FIXTURES) + "/audio/tone.mp3", std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bytes after cbSize of an extensible format: valid bits, the channel
+// mask, and the sub-format GUID, which starts with the format tag.
+Bytes ExtensibleExtra(uint16_t bits, uint32_t mask, uint16_t tag) {
+  Bytes extra;
+  Put16(extra, bits);
+  Put32(extra, mask);
+  Put16(extra, tag);
+  const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                            0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  extra.insert(extra.end(), rest, rest + 14);
+  return extra;
 }
 
 // Sample values every linear format must give back, within its precision.
@@ -95,14 +110,7 @@ TEST(WavDecoder, LinearFormatsGiveTheirSamplesAndExactLength) {
       f.rate = 32000;
       f.bits = c.bits;
       f.blockAlign = uint16_t(c.bytes * channels);
-      if (c.extensible) {
-        Put16(f.extra, c.bits);  // valid bits
-        Put32(f.extra, channels == 2 ? 3 : 4);
-        Put16(f.extra, c.tag);   // the sub-format GUID starts with the tag
-        const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-        f.extra.insert(f.extra.end(), rest, rest + 14);
-      }
+      if (c.extensible) f.extra = ExtensibleExtra(c.bits, channels == 2 ? 3 : 4, c.tag);
       const PcmBuffer pcm = Decode(MakeWav(f, EncodeLinear(c, channels)));
       EXPECT_EQ(pcm.rate, 32000);
       EXPECT_EQ(pcm.channels, channels);
@@ -190,7 +198,7 @@ TEST(WavDecoder, MicrosoftAdpcmBlocks) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(pcm.samples[i] * 32768.0f, want[i]) << i;
 }
 
-TEST(WavDecoder, RefusesWhatItCannotPlay) {
+TEST(WavDecoder, RefusesWhatItCannotPlayAndSaysWhy) {
   auto wav = [](uint16_t tag, uint16_t ch, uint32_t rate, uint16_t bits, uint16_t align) {
     WavFormat f;
     f.tag = tag;
@@ -200,17 +208,123 @@ TEST(WavDecoder, RefusesWhatItCannotPlay) {
     f.blockAlign = align;
     return MakeWav(f, Bytes(64, 0));
   };
-  const Bytes cases[] = {
-      wav(1, 0, 44100, 16, 2),   // no channels
-      wav(1, 6, 44100, 16, 12),  // more than two
-      wav(1, 1, 0, 16, 2),       // no rate
-      wav(1, 1, 44100, 16, 0),   // no block
-      wav(1, 1, 44100, 16, 1),   // block smaller than a sample
-      wav(3, 1, 44100, 24, 3),   // float of 24 bits
-      wav(0x11, 1, 44100, 4, 4), // ADPCM block holding only its header
-      wav(0x99, 1, 44100, 16, 2) // unknown format
+  Bytes avi = wav(1, 1, 44100, 16, 2);
+  std::memcpy(avi.data() + 8, "AVI ", 4);
+  const Bytes good = wav(1, 1, 44100, 16, 2);
+  const Bytes noData(good.begin(), good.begin() + 36);  // the header and the format only
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* why;
   };
-  for (const Bytes& b : cases) EXPECT_EQ(OpenWavReader(Image(b)), nullptr);
+  const Case cases[] = {
+      {"no channels", wav(1, 0, 44100, 16, 2), "0 channels, at most 8"},
+      {"more than eight", wav(1, 9, 44100, 16, 18), "9 channels, at most 8"},
+      {"no rate", wav(1, 1, 0, 16, 2), "sample rate 0 Hz"},
+      {"no block", wav(1, 1, 44100, 16, 0), "damaged format (tag 0x0001)"},
+      {"block smaller than a sample", wav(1, 1, 44100, 16, 1), "damaged format (tag 0x0001)"},
+      {"float of 24 bits", wav(3, 1, 44100, 24, 3), "damaged format (tag 0x0003)"},
+      {"ADPCM block holding only its header", wav(0x11, 1, 44100, 4, 4),
+       "damaged IMA ADPCM format"},
+      {"ADPCM of three channels", wav(0x11, 3, 44100, 4, 48), "IMA ADPCM of 3 channels, at most 2"},
+      {"unknown format", wav(0x99, 1, 44100, 16, 2), "unknown format (tag 0x0099)"},
+      {"another RIFF file", avi, "not a WAV file"},
+      {"no data chunk", noData, "no data chunk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    EXPECT_EQ(OpenWavReader(Image(c.bytes), &why), nullptr);
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+// The level of the tone in one channel of a decoded buffer (its RMS times
+// the square root of 2) over a span of frames.
+double ToneLevel(const PcmBuffer& pcm, int channel, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double v = pcm.samples[i * size_t(pcm.channels) + size_t(channel)];
+    sum += v * v;
+  }
+  return std::sqrt(2 * sum / double(to - from));
+}
+
+// How often a channel's sign changes over a span of frames.
+int ZeroCrossings(const PcmBuffer& pcm, int channel, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from + 1; i < to; ++i) {
+    const float a = pcm.samples[(i - 1) * size_t(pcm.channels) + size_t(channel)];
+    const float b = pcm.samples[i * size_t(pcm.channels) + size_t(channel)];
+    if ((a < 0) != (b < 0)) ++n;
+  }
+  return n;
+}
+
+TEST(Downmix, MultichannelFilesPlayAsStereoInTheirFormatsChannelOrder) {
+  constexpr double k = 0.70710678;  // -3 dB
+  // Every channel carries the same tone at a level of its own, so that the
+  // level of each side tells which channels went into it and how loud.
+  const double level[8] = {0.10, 0.20, 0.30, 0.40, 0.05, 0.06, 0.07, 0.08};
+  struct Case {
+    const char* what;
+    bool ogg;
+    int channels;
+    std::optional<uint32_t> mask;  // a WAV's channel mask, when it has one
+    double left, right;
+  };
+  const double fiveOne[2] = {.1 + k * .3 + k * .05, .2 + k * .3 + k * .06};
+  const Case cases[] = {
+      {"WAV 5.1 in the default order FL FR C LFE BL BR", false, 6, {}, fiveOne[0], fiveOne[1]},
+      {"WAV 5.1 with side surrounds by its mask", false, 6, 0x60F, fiveOne[0], fiveOne[1]},
+      {"WAV with a mask of 0 takes the default order", false, 6, 0u, fiveOne[0], fiveOne[1]},
+      {"WAV 7.1 by its mask FL FR C LFE BL BR SL SR", false, 8, 0x63F,
+       .1 + k * .3 + k * .05 + k * .07, .2 + k * .3 + k * .06 + k * .08},
+      {"WAV with the channels beside the centre", false, 8, 0xFF, .1 + k * .3 + k * .05 + .07,
+       .2 + k * .3 + k * .06 + .08},
+      {"WAV quad in the default order FL FR BL BR", false, 4, {}, .1 + k * .3, .2 + k * .4},
+      {"WAV 6.1 in the default order, back centre on both sides", false, 7, {},
+       .1 + k * .3 + k * .05 + k * .07, .2 + k * .3 + k * .06 + k * .07},
+      {"WAV 2.1 by its mask: the LFE is left out", false, 3, 0xB, .1, .2},
+      {"WAV whose mask names too few: the rest is left out", false, 4, 0x7, .1 + k * .3,
+       .2 + k * .3},
+      {"Ogg 3.0: L C R", true, 3, {}, .1 + k * .2, .3 + k * .2},
+      {"Ogg quad: FL FR BL BR", true, 4, {}, .1 + k * .3, .2 + k * .4},
+      {"Ogg 5.1: FL C FR BL BR LFE", true, 6, {}, .1 + k * .2 + k * .4, .3 + k * .2 + k * .05},
+      {"Ogg 6.1: FL C FR SL SR BC LFE", true, 7, {}, .1 + k * .2 + k * .4 + k * .06,
+       .3 + k * .2 + k * .05 + k * .06},
+      {"Ogg 7.1: FL C FR SL SR BL BR LFE", true, 8, {}, .1 + k * .2 + k * .4 + k * .06,
+       .3 + k * .2 + k * .05 + k * .07},
+  };
+  const size_t frames = 8820;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int16_t> s;
+    for (size_t i = 0; i < frames; ++i) {
+      const double v = std::sin(2 * M_PI * 441 * double(i) / 44100);
+      for (int ch = 0; ch < c.channels; ++ch) s.push_back(int16_t(std::lround(v * level[ch] * 32767)));
+    }
+    Bytes file;
+    if (c.ogg) {
+      file = audio_test::OggVorbis(44100, c.channels, s);
+    } else {
+      file = audio_test::Pcm16Wav(44100, uint16_t(c.channels), s);
+      if (c.mask) {
+        WavFormat f;
+        f.tag = 0xFFFE;
+        f.channels = uint16_t(c.channels);
+        f.blockAlign = uint16_t(2 * c.channels);
+        f.extra = ExtensibleExtra(16, *c.mask, 1);
+        file = MakeWav(f, Bytes(file.begin() + 44, file.end()));
+      }
+    }
+    const PcmBuffer pcm = Decode(file);
+    ASSERT_EQ(pcm.channels, 2);
+    ASSERT_EQ(pcm.Frames(), frames);
+    const double tolerance = c.ogg ? 0.01 : 0.001;
+    EXPECT_NEAR(ToneLevel(pcm, 0, 1000, frames - 1000), c.left, tolerance);
+    EXPECT_NEAR(ToneLevel(pcm, 1, 1000, frames - 1000), c.right, tolerance);
+  }
 }
 
 TEST(VorbisDecoder, ExactLengthAndTheSignal) {
@@ -225,6 +339,50 @@ TEST(VorbisDecoder, ExactLengthAndTheSignal) {
     err += std::pow(pcm.samples[i] - s[i] / 32768.0, 2);
   }
   EXPECT_LT(std::sqrt(err / pcm.samples.size()), 0.02);
+}
+
+TEST(VorbisDecoder, ChainedLinksPlayEachAtItsOwnRate) {
+  // Half a second of 441 Hz at 22050 Hz in mono, then a quarter of a second
+  // of 1000 Hz at 48000 Hz in 5.1 (front left and right only).
+  const Bytes first = audio_test::OggVorbis(22050, 1, audio_test::Sine(11025, 1, 441, 22050, 16384), 1);
+  std::vector<int16_t> surround;
+  for (size_t i = 0; i < 12000; ++i) {
+    const int16_t v = int16_t(std::lround(16384 * std::sin(2 * M_PI * 1000 * double(i) / 48000)));
+    surround.insert(surround.end(), {v, 0, v, 0, 0, 0});
+  }
+  Bytes chained = first;
+  const Bytes second = audio_test::OggVorbis(48000, 6, surround, 2);
+  chained.insert(chained.end(), second.begin(), second.end());
+
+  std::unique_ptr<IPcmReader> r = OpenPcmReader(Image(chained));
+  ASSERT_TRUE(r);
+  // Everything at the higher rate: the first link's half second is 24000
+  // frames there.
+  EXPECT_EQ(r->Rate(), 48000);
+  EXPECT_EQ(r->Channels(), 2);
+  ASSERT_EQ(r->Frames(), 24000u + 12000u);
+  PcmBuffer pcm;
+  ASSERT_TRUE(DecodeAll(*r, pcm));
+  ASSERT_EQ(pcm.Frames(), 36000u);
+  // Each tone at its own pitch: two sign changes a period.
+  EXPECT_NEAR(ZeroCrossings(pcm, 0, 1000, 23000), 2 * 441 * 22000 / 48000.0, 3);
+  EXPECT_NEAR(ZeroCrossings(pcm, 0, 25000, 35000), 2 * 1000 * 10000 / 48000.0, 3);
+  EXPECT_NEAR(ToneLevel(pcm, 0, 1000, 23000), 0.5, 0.02);
+  EXPECT_NEAR(ToneLevel(pcm, 1, 25000, 35000), 0.5, 0.02);
+  // The mono link sounds on both sides.
+  for (size_t i = 0; i < 24000; i += 97) EXPECT_EQ(pcm.samples[2 * i], pcm.samples[2 * i + 1]) << i;
+
+  // Reading from a seek gives what the straight read gave, across the links
+  // and from the middle of each.
+  for (uint64_t at : {uint64_t(23990), uint64_t(24000), uint64_t(777), uint64_t(30001)}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(r->Seek(at));
+    std::vector<float> got(2 * 40);
+    ASSERT_EQ(r->Read(got.data(), 40), 40u);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i], pcm.samples[2 * at + i], 1e-6) << i;
+    }
+  }
 }
 
 TEST(Mp3Decoder, ExactLengthOfTheCommittedTone) {
@@ -257,9 +415,8 @@ TEST(SniffAudio, ByContentNotByName) {
     AudioFormat want;
   };
   auto riff = [](const char* kind) {
-    Bytes b = {'R', 'I', 'F', 'F', 4, 0, 0, 0};
-    b.insert(b.end(), kind, kind + 4);
-    return b;
+    return Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, uint8_t(kind[0]), uint8_t(kind[1]),
+                 uint8_t(kind[2]), uint8_t(kind[3])};
   };
   const Case cases[] = {
       {riff("WAVE"), AudioFormat::kWav},
@@ -300,6 +457,10 @@ TEST(DecoderDamage, TruncatedAndCorruptedCopiesDecodeSafely) {
     f.blockAlign = 1;
     fixtures.emplace_back("mulaw", MakeWav(f, Bytes(300, 0x42)));
     fixtures.emplace_back("ogg", audio_test::OggVorbis(22050, 1, audio_test::Sine(3000, 1, 440, 22050)));
+    // (Damaged chained streams are left out: libvorbisfile itself leaks a
+    // little on some of them, which the sanitizer build would report.)
+    fixtures.emplace_back("5.1 ogg", audio_test::OggVorbis(32000, 6, audio_test::Sine(1000, 6, 440, 32000)));
+    fixtures.emplace_back("5.1 wav", audio_test::Pcm16Wav(22050, 6, audio_test::Sine(300, 6, 440, 22050)));
     fixtures.emplace_back("mp3", Mp3Fixture());
     f.tag = 0x55;
     f.channels = 2;

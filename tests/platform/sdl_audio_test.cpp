@@ -1,9 +1,12 @@
 // The real device path: SDL's dummy audio driver pulls the mixer from its own
-// thread at real time while a sound plays.
+// thread at real time while a sound plays; with no device, one line of ours.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -51,6 +54,46 @@ TEST(SdlAudio, DummyDriverPlaysAWavThroughTheMixer) {
   }
   fs::SetDriveRoot('G', savedG);
   std::filesystem::remove_all(dir);
+}
+
+TEST(SdlAudio, WithoutADeviceOnlyOurOneLineIsPrinted) {
+  // ALSA with a default device that names one that is not there: the
+  // library complains on stderr on any machine, sound card or not.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("hestrel-no-audio-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string conf = (dir / "asound.conf").string();
+  std::ofstream(conf) << "pcm.!default { type plug slave.pcm \"hestrel_no_such_device\" }\n";
+  setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+
+  const std::string errPath = (dir / "stderr.txt").string();
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int file = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  close(file);
+  bool open = true;
+  {
+    ScopedPlatform scope(MakeSdlPlatform());
+    open = static_cast<SdlAudioDevice&>(*scope.get().audio).IsOpen();
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  unsetenv("ALSA_CONFIG_PATH");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::ifstream in(errPath);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(open);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("hestrel: no audio device (", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("); sound is silent"), std::string::npos) << lines[0];
 }
 
 }  // namespace

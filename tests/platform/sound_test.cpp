@@ -218,21 +218,43 @@ TEST(SoundFader, AFadedSoundPlaysAudiblyAgain) {
   EXPECT_NEAR(r.audio.Peak(t, t + 50), kLevel, 0.001f);
 }
 
-TEST(CSoundLoad, MissingOrUnreadableFilesGiveASilentSound) {
+TEST(CSoundLoad, MissingOrUnreadableFilesGiveASilentSoundAndOneLogLine) {
   AudioRig r;
   r.Write("junk.wav", audio_test::Bytes(200, 0x5A));
   r.Write("song.mid", OneNoteSmf(480));
   audio_test::Bytes truncatedHeader = DcWav(44100, 10);
   truncatedHeader.resize(30);
   r.Write("short.wav", truncatedHeader);
-  for (const char* name : {"missing.wav", "junk.wav", "song.mid", "short.wav"}) {
+  r.Write("se/nine.wav", Pcm16Wav(44100, 9, std::vector<int16_t>(9 * 100, 1000)));
+  struct Case {
+    const char* name;
+    const char* log;  // the one line, or none for a file that is not there
+  };
+  const Case cases[] = {
+      {"missing.wav", nullptr},
+      {"junk.wav", "sound: cannot play junk.wav: not a WAV, Ogg Vorbis or MP3 file"},
+      {"song.mid", "sound: cannot play song.mid: a MIDI file plays only as music"},
+      {"short.wav", "sound: cannot play short.wav: damaged format chunk"},
+      {"se\\nine.wav", "sound: cannot play se\\nine.wav: 9 channels, at most 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> want =
+        c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{};
+    ErrorLog::Clear();
     CSound s;
-    EXPECT_NE(s.Load(name), 0) << name;
+    EXPECT_NE(s.Load(c.name), 0);
     EXPECT_FALSE(s.IsLoaded());
     EXPECT_NE(s.Play(), 0);
     EXPECT_FALSE(s.IsPlay());
     EXPECT_EQ(s.GetLength(), 0);
     EXPECT_EQ(s.Stop(), 0);
+    EXPECT_EQ(ErrorLog::History(), want);
+    // A streamed sound says the same.
+    ErrorLog::Clear();
+    CStreamSound stream;
+    EXPECT_FALSE(stream.Open(c.name, false));
+    EXPECT_EQ(ErrorLog::History(), want);
   }
   // A failed load also drops what was loaded before.
   r.Write("a.wav", DcWav(44100, 100));
@@ -240,6 +262,31 @@ TEST(CSoundLoad, MissingOrUnreadableFilesGiveASilentSound) {
   ASSERT_EQ(s.Load("a.wav"), 0);
   EXPECT_NE(s.Load("missing.wav"), 0);
   EXPECT_FALSE(s.IsLoaded());
+}
+
+TEST(CSoundLoad, ASurroundFileSoundsInStereoWithNoLogLine) {
+  AudioRig r;
+  // 5.1 at constant levels: front left, front right, centre, LFE, back
+  // left, back right.
+  std::vector<int16_t> s;
+  for (int i = 0; i < 4410; ++i) s.insert(s.end(), {3277, 0, 6554, 16384, 0, 3277});
+  r.Write("surround.wav", Pcm16Wav(44100, 6, s));
+  ErrorLog::Clear();
+  CSound sound;
+  ASSERT_EQ(sound.Load("surround.wav"), 0);
+  EXPECT_EQ(sound.GetLength(), 100);
+  EXPECT_TRUE(ErrorLog::History().empty());
+  r.audio.SetCapture(true);
+  ASSERT_EQ(sound.Play(), 0);
+  r.clock.Advance(100);
+  // Left: 0.1, and the centre's 0.2 at -3 dB; right: the centre and the
+  // back right's 0.1 at -3 dB; the LFE left out.
+  const std::vector<float>& out = r.audio.Captured();
+  ASSERT_GE(out.size(), 2u * 4000);
+  for (size_t i = 441; i < 4000; i += 101) {
+    EXPECT_NEAR(out[2 * i], 0.1f + 0.2f * 0.7071f, 0.001f) << i;
+    EXPECT_NEAR(out[2 * i + 1], 0.3f * 0.7071f, 0.001f) << i;
+  }
 }
 
 TEST(CSoundLoad, ReleaseSilencesAtOnce) {

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -7,9 +9,38 @@
 #include "platform/errlog.h"
 
 namespace hestrel::platform::sdl {
+namespace {
+
+// ALSA's error handler: source file, line, function, error number, then a
+// printf format and its arguments.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// When no sound server answers, SDL falls back on ALSA, and the ALSA library
+// prints every step of its failure to stderr (nine lines on a machine with
+// no sound card) before our own one line. Its error printing is sent to a
+// handler that prints nothing, in the one copy of the library that SDL loads
+// too. The library stays loaded for the life of the program, as the handler
+// must; without it there is nothing to quiet.
+void QuietAlsa() {
+  static void* const library = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return lib;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) {
+      set(&IgnoreAlsaError);
+    }
+    return lib;
+  }();
+  (void)library;
+}
+
+}  // namespace
 
 SdlAudioDevice::SdlAudioDevice() : mixer_(std::make_shared<AudioMixer>()) {
   mixer_->SetSynthEnabled(true);
+  QuietAlsa();
   subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (subsystem_) {
     SDL_AudioSpec want{};

@@ -1,7 +1,8 @@
 // The real audio device: SDL's audio callback pulls 44.1 kHz stereo float
-// from the kit's mixer. When no audio device opens, a thread renders the
-// mixer at real time into nothing, so that sounds still end and the game's
-// pacing holds.
+// from the kit's mixer. When no audio device opens, one line says so and a
+// thread renders the mixer at real time into nothing, so that sounds still
+// end and the game's pacing holds; the audio libraries print nothing of
+// their own.
 #pragma once
 
 #include <SDL.h>
