@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/audio_fixtures.h"
-#include "platform/audio_mixer.h"
-#include "platform/decoders.h"
+#include "platform/audio/audio_fixtures.h"
+#include "platform/audio/software_mixer.h"
+#include "platform/audio/decoders.h"
 
 namespace hestrel::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/graphics/surface.h"
 
 namespace {
 

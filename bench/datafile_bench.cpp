@@ -18,7 +18,7 @@
 #include "datafile/archive.h"
 #include "datafile/datafile.h"
 #include "datafile/pack_tools.h"
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 
 namespace {
 

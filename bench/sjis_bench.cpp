@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "datafile/archive.h"
 #include "datafile/datafile.h"
-#include "platform/bytestream.h"
-#include "platform/fs.h"
+#include "platform/fs/bytestream.h"
+#include "platform/fs/fs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/midi.h"
+#include "platform/audio/midi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace hestrel::platform;

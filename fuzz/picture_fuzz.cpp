@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/picture.h"
-#include "platform/surface.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/surface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace hestrel::platform;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/decoders.h"
+#include "platform/audio/decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace hestrel::platform;

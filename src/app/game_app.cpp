@@ -2,7 +2,7 @@
 
 #include "core/game_system.h"
 #include "core/texts.h"
-#include "platform/msgbox.h"
+#include "platform/app/msgbox.h"
 #include "platform/platform.h"
 
 namespace hestrel {

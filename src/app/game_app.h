@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/app.h"
-#include "platform/screen.h"
-#include "platform/surface.h"
+#include "platform/app/app.h"
+#include "platform/graphics/screen.h"
+#include "platform/graphics/surface.h"
 
 namespace hestrel {
 

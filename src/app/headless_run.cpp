@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/dik.h"
-#include "platform/errlog.h"
+#include "platform/input/dik.h"
+#include "platform/app/errlog.h"
 #include "platform/headless/headless_menu.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel {
 namespace {

@@ -12,9 +12,9 @@
 #include "app/headless_run.h"
 #include "app/program_identity.h"
 #include "core/game_system.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "platform/sdl/sdl_platform.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 #ifndef HESTREL_DEMO_DIR
 #define HESTREL_DEMO_DIR "games/demo"

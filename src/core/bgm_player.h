@@ -13,12 +13,12 @@
 #include "core/pausable_sound.h"
 #include "core/channel_wait.h"
 #include "core/save_record.h"
-#include "platform/bytestream.h"
-#include "platform/cdda.h"
-#include "platform/midi.h"
-#include "platform/mixer.h"
-#include "platform/sound.h"
-#include "platform/timer.h"
+#include "platform/fs/bytestream.h"
+#include "platform/audio/cdda.h"
+#include "platform/audio/midi.h"
+#include "platform/audio/mixer_lines.h"
+#include "platform/audio/sound.h"
+#include "platform/app/timer.h"
 
 namespace hestrel {
 

@@ -3,7 +3,7 @@
 // the file, else in a folder "HSK" of the per-user folder.
 #include "core/game_system.h"
 #include "datafile/datafile.h"
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

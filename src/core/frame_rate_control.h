@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/timer.h"
+#include "platform/app/timer.h"
 
 namespace hestrel {
 

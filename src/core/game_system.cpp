@@ -9,16 +9,16 @@
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
 #include "core/texts.h"
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "platform/asset.h"
-#include "platform/fs.h"
-#include "platform/mixer.h"
+#include "platform/audio/asset_reader.h"
+#include "platform/fs/fs.h"
+#include "platform/audio/mixer_lines.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/sjis.h"
-#include "platform/surface.h"
+#include "platform/graphics/screen.h"
+#include "platform/text/sjis.h"
+#include "platform/graphics/surface.h"
 
 namespace hestrel {
 

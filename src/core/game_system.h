@@ -12,8 +12,8 @@
 
 #include "core/frame_rate_control.h"
 #include "core/menu_bar.h"
-#include "platform/app.h"
-#include "platform/random.h"
+#include "platform/app/app.h"
+#include "platform/base/random.h"
 #include "script/command_table.h"
 
 namespace hestrel {

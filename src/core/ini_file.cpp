@@ -2,8 +2,8 @@
 
 #include "core/texts.h"
 #include "datafile/datafile.h"
-#include "platform/errlog.h"
-#include "platform/fs.h"
+#include "platform/app/errlog.h"
+#include "platform/fs/fs.h"
 #include "script/num_convert.h"
 
 namespace hestrel {

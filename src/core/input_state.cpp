@@ -1,6 +1,6 @@
 #include "core/input_state.h"
 
-#include "platform/dik.h"
+#include "platform/input/dik.h"
 
 namespace hestrel {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 #include "script/script_file.h"
 #include "script/value.h"
 

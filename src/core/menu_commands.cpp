@@ -4,11 +4,11 @@
 #include "core/game_system.h"
 #include "core/texts.h"
 #include "core/version.h"
-#include "platform/errlog.h"
-#include "platform/fs.h"
-#include "platform/msgbox.h"
+#include "platform/app/errlog.h"
+#include "platform/fs/fs.h"
+#include "platform/app/msgbox.h"
 #include "platform/platform.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sound.h"
+#include "platform/audio/sound.h"
 
 namespace hestrel {
 

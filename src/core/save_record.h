@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytestream.h"
+#include "platform/fs/bytestream.h"
 
 namespace hestrel {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bytestream.h"
-#include "platform/sound.h"
+#include "platform/fs/bytestream.h"
+#include "platform/audio/sound.h"
 
 namespace hestrel {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "datafile/archive.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel {
 

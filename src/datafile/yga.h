@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/surface.h"
+#include "platform/graphics/surface.h"
 
 namespace hestrel {
 

@@ -1,7 +1,7 @@
 #include "layers/layer_manager.h"
 
 #include "core/game_system.h"
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 namespace hestrel {
 

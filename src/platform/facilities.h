@@ -62,7 +62,7 @@ class IWindow {
 // and the items of the pop-ups (commands or separators). Texts are Shift-JIS;
 // "&X" marks X as the mnemonic and "&&" shows one "&". A new bar holds one
 // placeholder command, kPlaceholderId, as the program's own menu does; the
-// engine builds its menu around it and then removes it. platform/menu_model.h
+// engine builds its menu around it and then removes it. platform/app/menu_model.h
 // keeps the whole tree for the backends.
 class IMenuBar {
  public:
@@ -116,7 +116,7 @@ class IInputSource {
 
 class AudioMixer;
 
-// The audio output: plays the kit's mixer (platform/audio_mixer.h), which the
+// The audio output: plays the kit's mixer (platform/audio/software_mixer.h), which the
 // device owns and shares with the sound objects that play through it.
 class IAudioDevice {
  public:

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/facilities.h"
-#include "platform/msgbox.h"
-#include "platform/timer.h"
+#include "platform/app/msgbox.h"
+#include "platform/app/timer.h"
 
 namespace hestrel::platform {
 

@@ -5,7 +5,7 @@
 
 #include "core/game_system.h"
 #include "core/texts.h"
-#include "platform/msgbox.h"
+#include "platform/app/msgbox.h"
 #include "script/command_table.h"
 #include "script/expression.h"
 

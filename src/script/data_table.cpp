@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "core/texts.h"
-#include "platform/errlog.h"
-#include "platform/sjis.h"
+#include "platform/app/errlog.h"
+#include "platform/text/sjis.h"
 #include "script/script_file.h"
 
 namespace hestrel {

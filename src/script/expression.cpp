@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/texts.h"
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 #include "script/command_line.h"
 
 namespace hestrel {

@@ -5,9 +5,9 @@
 #include "core/save_record.h"
 #include "core/texts.h"
 #include "layers/layer_manager.h"
-#include "platform/errlog.h"
-#include "platform/fs.h"
-#include "platform/sjis.h"
+#include "platform/app/errlog.h"
+#include "platform/fs/fs.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytestream.h"
+#include "platform/fs/bytestream.h"
 #include "script/data_table.h"
 #include "script/script_file.h"
 #include "script/value.h"

@@ -1,8 +1,8 @@
 #include "script/num_convert.h"
 
 #include "core/texts.h"
-#include "platform/errlog.h"
-#include "platform/sjis.h"
+#include "platform/app/errlog.h"
+#include "platform/text/sjis.h"
 #include "script/text_utils.h"
 
 namespace hestrel {

@@ -5,7 +5,7 @@
 #include "core/save_record.h"
 #include "core/texts.h"
 #include "datafile/datafile.h"
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 #include "script/command_line.h"
 #include "script/passed_lines.h"
 #include "script/text_utils.h"

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bytestream.h"
+#include "platform/fs/bytestream.h"
 #include "script/value.h"
 #include "script/variable_store.h"
 

@@ -1,7 +1,7 @@
 #include "script/str_convert.h"
 
-#include "platform/errlog.h"
-#include "platform/sjis.h"
+#include "platform/app/errlog.h"
+#include "platform/text/sjis.h"
 #include "script/text_utils.h"
 #include "script/value.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel {
 

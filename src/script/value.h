@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "core/texts.h"
-#include "platform/errlog.h"
-#include "platform/msgbox.h"
-#include "platform/timer.h"
+#include "platform/app/errlog.h"
+#include "platform/app/msgbox.h"
+#include "platform/app/timer.h"
 
 namespace hestrel {
 namespace {

@@ -10,8 +10,8 @@
 #include "app/headless_run.h"
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
-#include "platform/dik.h"
-#include "platform/fs.h"
+#include "platform/input/dik.h"
+#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/game_system.h"
 #include "core/texts.h"
 #include "core/player_rig.h"
-#include "platform/audio_rig.h"
-#include "platform/errlog.h"
+#include "platform/audio/audio_rig.h"
+#include "platform/app/errlog.h"
 
 namespace hestrel {
 namespace {

@@ -6,8 +6,8 @@
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
 #include "core/texts.h"
-#include "platform/errlog.h"
-#include "platform/fs.h"
+#include "platform/app/errlog.h"
+#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

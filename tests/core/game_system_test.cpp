@@ -7,15 +7,15 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/dik.h"
-#include "platform/fs.h"
+#include "platform/input/dik.h"
+#include "platform/fs/fs.h"
 #include "platform/headless/headless.h"
 #include "datafile/pack_tools.h"
 #include "datafile/temp_game.h"
-#include "platform/asset.h"
-#include "platform/mixer.h"
-#include "platform/screen.h"
-#include "platform/surface.h"
+#include "platform/audio/asset_reader.h"
+#include "platform/audio/mixer_lines.h"
+#include "platform/graphics/screen.h"
+#include "platform/graphics/surface.h"
 
 namespace hestrel {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "datafile/temp_game.h"
-#include "platform/errlog.h"
-#include "platform/fs.h"
+#include "platform/app/errlog.h"
+#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

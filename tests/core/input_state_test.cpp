@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dik.h"
+#include "platform/input/dik.h"
 #include "platform/headless/headless.h"
 
 namespace hestrel {

@@ -9,10 +9,10 @@
 
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_menu.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel {
 namespace {

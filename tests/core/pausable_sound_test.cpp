@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio_rig.h"
+#include "platform/audio/audio_rig.h"
 
 namespace hestrel {
 namespace {

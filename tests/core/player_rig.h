@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/game_system.h"
-#include "platform/audio_rig.h"
+#include "platform/audio/audio_rig.h"
 
 namespace hestrel::player_test {
 

@@ -10,7 +10,7 @@
 
 #include "core/game_system.h"
 #include "core/player_rig.h"
-#include "platform/audio_rig.h"
+#include "platform/audio/audio_rig.h"
 
 namespace hestrel {
 namespace {

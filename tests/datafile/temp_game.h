@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 
 namespace hestrel::test_tools {
 

@@ -11,7 +11,7 @@
 #include "datafile/pack_tools.h"
 #include "datafile/temp_game.h"
 #include "datafile/yga.h"
-#include "platform/picture.h"
+#include "platform/graphics/picture.h"
 
 namespace hestrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 #include "script/command_table.h"
 #include "script/script_test_support.h"
 

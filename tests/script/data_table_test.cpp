@@ -7,7 +7,7 @@
 
 #include "core/texts.h"
 #include "datafile/temp_game.h"
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 
 namespace hestrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 #include "script/num_convert.h"
 #include "script/str_convert.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/texts.h"
-#include "platform/bytestream.h"
-#include "platform/random.h"
+#include "platform/fs/bytestream.h"
+#include "platform/base/random.h"
 #include "script/passed_lines.h"
 #include "script/interpreter_rig.h"
 

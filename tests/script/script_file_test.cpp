@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "datafile/temp_game.h"
-#include "platform/bytestream.h"
-#include "platform/errlog.h"
-#include "platform/sjis.h"
+#include "platform/fs/bytestream.h"
+#include "platform/app/errlog.h"
+#include "platform/text/sjis.h"
 #include "script/fake_store.h"
 
 namespace hestrel {

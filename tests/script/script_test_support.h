@@ -10,10 +10,10 @@
 
 #include "core/game_system.h"
 #include "core/texts.h"
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 #include "script/fake_store.h"
 
 namespace hestrel::test_tools {

@@ -5,7 +5,7 @@
 #include "core/bgm_player.h"
 #include "core/sound_effects.h"
 #include "core/voice_player.h"
-#include "platform/audio_fixtures.h"
+#include "platform/audio/audio_fixtures.h"
 #include "script/interpreter_rig.h"
 
 namespace hestrel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "script/command_line.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/headless/headless_menu.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel::platform::headless {
 

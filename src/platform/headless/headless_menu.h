@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_model.h"
+#include "platform/app/menu_model.h"
 #include "platform/platform.h"
 
 namespace hestrel::platform::headless {

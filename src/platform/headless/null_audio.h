@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio_mixer.h"
+#include "platform/audio/software_mixer.h"
 #include "platform/facilities.h"
 
 namespace hestrel::platform::headless {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/errlog.h"
+#include "platform/app/errlog.h"
 
 namespace hestrel::platform::sdl {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/audio_mixer.h"
+#include "platform/audio/software_mixer.h"
 #include "platform/facilities.h"
 
 namespace hestrel::platform::sdl {

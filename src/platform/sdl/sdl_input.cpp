@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/dik.h"
+#include "platform/input/dik.h"
 
 namespace hestrel::platform::sdl {
 namespace {

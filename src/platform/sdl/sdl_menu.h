@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_model.h"
+#include "platform/app/menu_model.h"
 
 namespace hestrel::platform::sdl {
 

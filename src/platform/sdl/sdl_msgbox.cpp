@@ -11,7 +11,7 @@
 #include "platform/sdl/quit_signal.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace hestrel::platform::sdl {
 namespace {

@@ -4,7 +4,7 @@
 // printed to stderr and answered with its default.
 #pragma once
 
-#include "platform/msgbox.h"
+#include "platform/app/msgbox.h"
 
 namespace hestrel::platform::sdl {
 

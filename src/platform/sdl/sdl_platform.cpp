@@ -11,8 +11,8 @@
 #include "platform/sdl/sdl_menu.h"
 #include "platform/sdl/sdl_msgbox.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/spawn_shell.h"
-#include "platform/system_clock.h"
+#include "platform/app/spawn_shell.h"
+#include "platform/app/system_clock.h"
 
 namespace hestrel::platform::sdl {
 namespace {
