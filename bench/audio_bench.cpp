@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/audio/audio_fixtures.h"
-#include "platform/audio/software_mixer.h"
 #include "platform/audio/decoders.h"
+#include "platform/audio/software_mixer.h"
 
 namespace hestrel::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/app/app.h"
+#include "platform/app/app_frame.h"
 #include "platform/graphics/screen.h"
 #include "platform/graphics/surface.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/input/dik.h"
 #include "platform/app/errlog.h"
 #include "platform/headless/headless_menu.h"
+#include "platform/input/dik.h"
 #include "platform/text/sjis.h"
 
 namespace hestrel {

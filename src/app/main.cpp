@@ -12,7 +12,8 @@
 #include "app/headless_run.h"
 #include "app/program_identity.h"
 #include "core/game_system.h"
-#include "platform/app/app.h"
+#include "platform/app/app_startup.h"
+#include "platform/app/instance_mutex.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/text/sjis.h"
 

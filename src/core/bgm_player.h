@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "core/pausable_sound.h"
 #include "core/channel_wait.h"
+#include "core/pausable_sound.h"
 #include "core/save_record.h"
-#include "platform/fs/bytestream.h"
+#include "platform/app/timer.h"
 #include "platform/audio/cdda.h"
 #include "platform/audio/midi.h"
 #include "platform/audio/mixer_lines.h"
 #include "platform/audio/sound.h"
-#include "platform/app/timer.h"
+#include "platform/fs/bytestream.h"
 
 namespace hestrel {
 

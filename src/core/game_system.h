@@ -12,7 +12,7 @@
 
 #include "core/frame_rate_control.h"
 #include "core/menu_bar.h"
-#include "platform/app/app.h"
+#include "platform/app/app_frame.h"
 #include "platform/base/random.h"
 #include "script/command_table.h"
 

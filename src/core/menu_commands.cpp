@@ -5,8 +5,8 @@
 #include "core/texts.h"
 #include "core/version.h"
 #include "platform/app/errlog.h"
-#include "platform/fs/fs.h"
 #include "platform/app/msgbox.h"
+#include "platform/fs/fs.h"
 #include "platform/platform.h"
 #include "platform/text/sjis.h"
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fs/bytestream.h"
 #include "platform/audio/sound.h"
+#include "platform/fs/bytestream.h"
 
 namespace hestrel {
 

@@ -12,9 +12,9 @@
 
 #include "core/channel_wait.h"
 #include "core/save_record.h"
-#include "platform/fs/bytestream.h"
-#include "platform/audio/sound.h"
 #include "platform/app/timer.h"
+#include "platform/audio/sound.h"
+#include "platform/fs/bytestream.h"
 
 namespace hestrel {
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/facilities.h"
 #include "platform/app/msgbox.h"
 #include "platform/app/timer.h"
+#include "platform/facilities.h"
 
 namespace hestrel::platform {
 

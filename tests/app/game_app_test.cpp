@@ -1,4 +1,5 @@
 #include "app/game_app.h"
+#include "platform/app/app_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 #include "app/headless_run.h"
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
-#include "platform/input/dik.h"
 #include "platform/fs/fs.h"
+#include "platform/input/dik.h"
 
 namespace hestrel {
 namespace {

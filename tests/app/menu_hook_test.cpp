@@ -14,6 +14,7 @@
 #include "app/headless_run.h"
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
+#include "platform/app/app_startup.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_menu.h"
 

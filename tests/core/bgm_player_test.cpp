@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/game_system.h"
-#include "core/texts.h"
 #include "core/player_rig.h"
-#include "platform/audio/audio_rig.h"
+#include "core/texts.h"
 #include "platform/app/errlog.h"
+#include "platform/audio/audio_rig.h"
 
 namespace hestrel {
 namespace {

@@ -4,8 +4,9 @@
 #include <fstream>
 
 #include "core/game_system.h"
-#include "datafile/temp_game.h"
 #include "core/texts.h"
+#include "datafile/temp_game.h"
+#include "platform/app/app_startup.h"
 #include "platform/app/errlog.h"
 #include "platform/fs/fs.h"
 

@@ -1,5 +1,6 @@
 #include "core/game_system.h"
 #include "core/voice_player.h"
+#include "platform/app/app_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,15 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/input/dik.h"
-#include "platform/fs/fs.h"
-#include "platform/headless/headless.h"
 #include "datafile/pack_tools.h"
 #include "datafile/temp_game.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/audio/mixer_lines.h"
+#include "platform/fs/fs.h"
 #include "platform/graphics/screen.h"
 #include "platform/graphics/surface.h"
+#include "platform/headless/headless.h"
+#include "platform/input/dik.h"
 
 namespace hestrel {
 namespace {

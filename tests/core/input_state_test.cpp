@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/dik.h"
 #include "platform/headless/headless.h"
+#include "platform/input/dik.h"
 
 namespace hestrel {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/texts.h"
-#include "platform/fs/bytestream.h"
 #include "platform/base/random.h"
-#include "script/passed_lines.h"
+#include "platform/fs/bytestream.h"
 #include "script/interpreter_rig.h"
+#include "script/passed_lines.h"
 
 namespace hestrel {
 namespace {

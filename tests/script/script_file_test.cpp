@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "datafile/temp_game.h"
-#include "platform/fs/bytestream.h"
 #include "platform/app/errlog.h"
+#include "platform/fs/bytestream.h"
 #include "platform/text/sjis.h"
 #include "script/fake_store.h"
 

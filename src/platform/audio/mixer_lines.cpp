@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/app/app.h"
-#include "platform/fs/fs.h"
+#include "platform/app/idle_tasks.h"
 #include "platform/app/timer.h"
+#include "platform/fs/fs.h"
 
 namespace hestrel::platform {
 namespace {

@@ -4,10 +4,10 @@
 #include <map>
 #include <mutex>
 
-#include "platform/app/app.h"
-#include "platform/audio/asset_reader.h"
 #include "platform/app/errlog.h"
+#include "platform/app/idle_tasks.h"
 #include "platform/app/timer.h"
+#include "platform/audio/asset_reader.h"
 
 namespace hestrel::platform {
 namespace {

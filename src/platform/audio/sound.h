@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/software_mixer.h"
 #include "platform/audio/decoders.h"
+#include "platform/audio/software_mixer.h"
 
 namespace hestrel::platform {
 

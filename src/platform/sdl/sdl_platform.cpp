@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/app/spawn_shell.h"
+#include "platform/app/system_clock.h"
 #include "platform/sdl/instance_guard.h"
 #include "platform/sdl/quit_signal.h"
 #include "platform/sdl/sdl_audio.h"
@@ -11,8 +13,6 @@
 #include "platform/sdl/sdl_menu.h"
 #include "platform/sdl/sdl_msgbox.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/app/spawn_shell.h"
-#include "platform/app/system_clock.h"
 
 namespace hestrel::platform::sdl {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/errlog.h"
-#include "platform/headless/headless.h"
 #include "platform/app/msgbox.h"
+#include "platform/headless/headless.h"
 
 namespace hestrel::platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/app.h"
+#include "platform/app/app_frame.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/fs/fs.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/errlog.h"
-#include "platform/audio/midi.h"
 #include "platform/audio/audio_rig.h"
+#include "platform/audio/midi.h"
 
 namespace hestrel::platform {
 namespace {

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "platform/audio/audio_fixtures.h"
+#include "platform/audio/sound.h"
 #include "platform/fs/fs.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
-#include "platform/audio/sound.h"
 
 namespace hestrel::platform::sdl {
 namespace {

@@ -1,11 +1,9 @@
 // The application frame: one application whose window and main function run
 // on the calling thread, a message pump called once per frame, window-message
-// hooks, the close query, idle tasks, the program's identity and the
-// single-instance guard.
+// hooks and the close query.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,36 +83,5 @@ struct CAppManager {
 
 // The main window: owner of every box and dialog.
 WindowHandle GetMyWindowHandle();
-
-// A task run once per PumpMessage until removed (sound fades advance here).
-int AddIdleTask(std::function<void()> task);
-void RemoveIdleTask(int id);
-
-// The program's identity, fixed before anything else runs.
-struct AppStartup {
-  // The program file as the engine sees it ("G:\name.ext", Shift-JIS) and
-  // the host folder that G:\ maps to.
-  static void SetProgram(const std::string& hostFolder, const std::string& sjisFileName);
-  static const std::string& ProgramPath();  // "G:\name.ext"
-};
-
-// One running copy per game. The name is the one the engine gives (the
-// program's full path with every "\" replaced by "+").
-class InstanceMutex {
- public:
-  InstanceMutex() = default;
-  ~InstanceMutex();
-  InstanceMutex(const InstanceMutex&) = delete;
-  InstanceMutex& operator=(const InstanceMutex&) = delete;
-
-  // Takes the guard. When another copy holds it, that copy is asked to come
-  // to the front and IsFirstInstance() is false.
-  bool Open(const std::string& sjisName);
-  bool IsFirstInstance() const { return first_; }
-
- private:
-  bool open_ = false;
-  bool first_ = true;
-};
 
 }  // namespace hestrel::platform

@@ -1,32 +1,14 @@
-#include "platform/app/app.h"
+#include "platform/app/app_frame.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <map>
 
-#include "platform/fs/fs.h"
+#include "platform/app/idle_tasks.h"
 #include "platform/platform.h"
 
 namespace hestrel::platform {
 namespace {
 
 thread_local CAppWindowBase* t_app = nullptr;
-
-struct IdleTasks {
-  std::map<int, std::function<void()>> tasks;
-  int next = 1;
-};
-
-IdleTasks& Idle() {
-  static IdleTasks idle;
-  return idle;
-}
-
-std::string& ProgramPathSlot() {
-  static std::string path = "G:\\hestrel.exe";
-  return path;
-}
 
 }  // namespace
 
@@ -88,13 +70,7 @@ bool CAppWindowBase::PumpMessage() {
     if (closed_) break;
   }
   if (p.instanceGuard && p.instanceGuard->TakeRaiseRequest()) p.window->Raise();
-  // Tasks may add or remove tasks: run over a snapshot of the ids.
-  std::vector<int> ids;
-  for (const auto& [id, task] : Idle().tasks) ids.push_back(id);
-  for (int id : ids) {
-    auto it = Idle().tasks.find(id);
-    if (it != Idle().tasks.end()) it->second();
-  }
+  RunIdleTasks();
   return !closed_ && p.window->Exists();
 }
 
@@ -112,38 +88,5 @@ CAppMainObject::~CAppMainObject() = default;
 CAppWindowBase* CAppManager::GetMyApp() { return t_app; }
 
 WindowHandle GetMyWindowHandle() { return HasCurrent() ? Current().window.get() : nullptr; }
-
-int AddIdleTask(std::function<void()> task) {
-  IdleTasks& idle = Idle();
-  const int id = idle.next++;
-  idle.tasks.emplace(id, std::move(task));
-  return id;
-}
-
-void RemoveIdleTask(int id) { Idle().tasks.erase(id); }
-
-void AppStartup::SetProgram(const std::string& hostFolder, const std::string& sjisFileName) {
-  fs::SetDriveRoot('G', hostFolder);
-  ProgramPathSlot() = "G:\\" + sjisFileName;
-}
-
-const std::string& AppStartup::ProgramPath() { return ProgramPathSlot(); }
-
-InstanceMutex::~InstanceMutex() {
-  if (open_ && first_ && HasCurrent() && Current().instanceGuard) {
-    Current().instanceGuard->Release();
-  }
-}
-
-bool InstanceMutex::Open(const std::string& sjisName) {
-  Platform& p = Current();
-  open_ = true;
-  first_ = true;
-  if (!p.instanceGuard) return true;
-  // The engine's name is the same for every game (all live on G:\), so the
-  // guard is keyed by the host folder behind G:\ as well.
-  first_ = p.instanceGuard->Acquire(fs::DriveRoot('G') + '\n' + sjisName);
-  return true;
-}
 
 }  // namespace hestrel::platform
