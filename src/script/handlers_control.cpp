@@ -1,11 +1,13 @@
 // The script commands of control flow, waits, the block game, variables,
-// random numbers, the "Game." settings keys, the data tables and debugging.
+// random numbers, the "Game." settings keys, the data tables and debugging,
+// and their group's table of command rows.
 #include "core/game_system.h"
 #include "core/ini_file.h"
 #include "core/texts.h"
 #include "platform/app/errlog.h"
 #include "platform/app/msgbox.h"
 #include "platform/platform.h"
+#include "script/command_groups.h"
 #include "script/command_line.h"
 #include "script/interpreter.h"
 #include "script/num_convert.h"
@@ -27,193 +29,171 @@ bool WritableKey(const std::string& key) {
 
 const std::string& SettingsPath() { return g_system->settings_path; }
 
-}  // namespace
-
-void ScriptInterpreter::RegisterControlHandlers() {
-  Register("CFM", &ScriptInterpreter::CmdCFM);
-  Register("CED", &ScriptInterpreter::CmdCED);
-  Register("CJP", &ScriptInterpreter::CmdCJP);
-  Register("CDF", &ScriptInterpreter::CmdCDF);
-  Register("CIF", &ScriptInterpreter::CmdCIF);
-  Register("CWT", &ScriptInterpreter::CmdCWT);
-  Register("CCW", &ScriptInterpreter::CmdCCW);
-  Register("CCT", &ScriptInterpreter::CmdCCT);
-  Register("CIT", &ScriptInterpreter::CmdCIT);
-  Register("CIE", &ScriptInterpreter::CmdCIE);
-  Register("CIP", &ScriptInterpreter::CmdCIP);
-  Register("CIS", &ScriptInterpreter::CmdCIS);
-  Register("CIR", &ScriptInterpreter::CmdCIR);
-  Register("CLS", &ScriptInterpreter::CmdCLS);
-  Register("FRD", &ScriptInterpreter::CmdFRD);
-  Register("FWN", &ScriptInterpreter::CmdFWN);
-  Register("FWS", &ScriptInterpreter::CmdFWS);
-  Register("FRN", &ScriptInterpreter::CmdFRN);
-  Register("FRS", &ScriptInterpreter::CmdFRS);
-  Register("FRA", &ScriptInterpreter::CmdFRA);
-  Register("FDF", &ScriptInterpreter::CmdFDF);
-  Register("FDN", &ScriptInterpreter::CmdFDN);
-  Register("EMD", &ScriptInterpreter::CmdEMD);
-  Register("EBP", &ScriptInterpreter::CmdEBP);
-  Register("EOP", &ScriptInterpreter::CmdEOP);
-}
-
 // ---- Control flow and waits ----
 
 // The arguments were evaluated while the line was parsed; that is all.
-void ScriptInterpreter::CmdCFM() {}
+void CmdCFM(ScriptInterpreter&) {}
 
-void ScriptInterpreter::CmdCED() {
-  if (HScriptFile* top = TopFile()) top->Finish();
+void CmdCED(ScriptInterpreter& s) {
+  if (HScriptFile* top = s.TopFile()) top->Finish();
 }
 
-bool ScriptInterpreter::TargetArg(size_t i, std::string& target) {
-  if (i < GetArgCount()) {
-    target = GetArgString(i);
+// The file or label named by argument i into target; false, with the script
+// error box for the line, when the line gives none or an empty one.
+bool TargetArg(ScriptInterpreter& s, size_t i, std::string& target) {
+  if (i < s.GetArgCount()) {
+    target = s.GetArgString(i);
     if (!target.empty()) return true;
     // A value of another kind has had its boxes from the parser and the store.
-    const VariableReference& arg = GetArg(i);
+    const VariableReference& arg = s.GetArg(i);
     if (!arg.IsString() && !arg.IsStringVariable()) return false;
   }
-  ReportScriptError(line_);
+  ReportScriptError(s.CurrentLine());
   return false;
 }
 
-void ScriptInterpreter::JumpTo(size_t i) {
+// @CJP and @CIF: a label of the top file or another file, named by
+// argument i.
+void JumpTo(ScriptInterpreter& s, size_t i) {
   std::string target;
-  if (!TargetArg(i, target)) return;
+  if (!TargetArg(s, i, target)) return;
   if (target[0] == ':') {
-    if (HScriptFile* top = TopFile()) top->JumpToLabel(target);
+    if (HScriptFile* top = s.TopFile()) top->JumpToLabel(target);
   } else {
-    ReplaceFile(target);
+    s.ReplaceFile(target);
   }
 }
 
-void ScriptInterpreter::CmdCJP() { JumpTo(0); }
+void CmdCJP(ScriptInterpreter& s) { JumpTo(s, 0); }
 
 // The condition is the whole fixed-point value: 0.5 is true.
-void ScriptInterpreter::CmdCIF() {
-  if (GetArgNumber(0) != 0) JumpTo(1);
+void CmdCIF(ScriptInterpreter& s) {
+  if (s.GetArgNumber(0) != 0) JumpTo(s, 1);
 }
 
-void ScriptInterpreter::CmdCWT() {
-  wait_.remaining_time = GetArgInt(0);
-  Yield();
+void CmdCWT(ScriptInterpreter& s) {
+  s.Wait().remaining_time = s.GetArgInt(0);
+  s.Yield();
 }
 
-void ScriptInterpreter::CmdCCW() {
-  wait_.click_wait = 1;
-  Yield();
+void CmdCCW(ScriptInterpreter& s) {
+  s.Wait().click_wait = 1;
+  s.Yield();
 }
 
-void ScriptInterpreter::CmdCCT() {
-  wait_.remaining_time = GetArgInt(0);
-  wait_.click_wait = 1;
-  Yield();
+void CmdCCT(ScriptInterpreter& s) {
+  s.Wait().remaining_time = s.GetArgInt(0);
+  s.Wait().click_wait = 1;
+  s.Yield();
 }
 
 // Defined from the last argument to the first; a reference's index is the
 // element count.
-void ScriptInterpreter::CmdCDF() {
-  for (size_t i = GetArgCount(); i-- > 0;) {
-    const VariableReference& ref = GetArg(i);
+void CmdCDF(ScriptInterpreter& s) {
+  for (size_t i = s.GetArgCount(); i-- > 0;) {
+    const VariableReference& ref = s.GetArg(i);
     const int64_t index = FixedToInt(ref.number);
-    variables_.Define(ref.tag, index >= 1 ? index : 1);
+    s.Variables().Define(ref.tag, index >= 1 ? index : 1);
   }
 }
 
 // ---- The block game, the choice and the pending script switch ----
 
-void ScriptInterpreter::CmdCIP() {
-  g_system->BlockGameMode = GetArgInt(0);
-  Yield();
+void CmdCIP(ScriptInterpreter& s) {
+  g_system->BlockGameMode = s.GetArgInt(0);
+  s.Yield();
 }
 
-void ScriptInterpreter::CmdCIS() { g_system->StageFolder = GetArgString(0); }
+void CmdCIS(ScriptInterpreter& s) { g_system->StageFolder = s.GetArgString(0); }
 
-void ScriptInterpreter::CmdCIR() { StoreInt(0, g_system->BlockGameResult); }
+void CmdCIR(ScriptInterpreter& s) { s.StoreInt(0, g_system->BlockGameResult); }
 
-void ScriptInterpreter::CmdCLS() { StoreInt(0, g_system->choice_value); }
+void CmdCLS(ScriptInterpreter& s) { s.StoreInt(0, g_system->choice_value); }
 
-void ScriptInterpreter::CmdCIT() {
+void CmdCIT(ScriptInterpreter& s) {
   std::string script;
-  if (!TargetArg(0, script)) return;
+  if (!TargetArg(s, 0, script)) return;
   g_system->pending_switch = 1;
   g_system->pending_script = script;
 }
 
-void ScriptInterpreter::CmdCIE() { g_system->pending_switch = 0; }
+void CmdCIE(ScriptInterpreter&) { g_system->pending_switch = 0; }
 
 // The range and the result are unsigned 32-bit numbers: a range that is
 // negative as a signed number gives large results.
-void ScriptInterpreter::CmdFRD() {
-  const uint32_t range = static_cast<uint32_t>(GetArgInt(1));
+void CmdFRD(ScriptInterpreter& s) {
+  const uint32_t range = static_cast<uint32_t>(s.GetArgInt(1));
   const uint32_t r = range == 0 ? 0 : g_system->random.Next() % range;
-  if (GetArgCount() > 0) variables_.SetNumber(GetArg(0), IntToFixed(static_cast<int64_t>(r)));
+  if (s.GetArgCount() > 0) {
+    s.Variables().SetNumber(s.GetArg(0), IntToFixed(static_cast<int64_t>(r)));
+  }
 }
 
 // ---- The settings file ----
 
 // Numbers are written and read as their fixed-point values, unscaled.
-void ScriptInterpreter::CmdFWN() {
-  const std::string key = GetArgString(0);
-  if (WritableKey(key)) HIniFile::WriteNumber(SettingsPath(), GameKey(key), GetArgNumber(1));
+void CmdFWN(ScriptInterpreter& s) {
+  const std::string key = s.GetArgString(0);
+  if (WritableKey(key)) HIniFile::WriteNumber(SettingsPath(), GameKey(key), s.GetArgNumber(1));
 }
 
-void ScriptInterpreter::CmdFWS() {
-  const std::string key = GetArgString(0);
-  if (WritableKey(key)) HIniFile::WriteString(SettingsPath(), GameKey(key), GetArgString(1));
+void CmdFWS(ScriptInterpreter& s) {
+  const std::string key = s.GetArgString(0);
+  if (WritableKey(key)) HIniFile::WriteString(SettingsPath(), GameKey(key), s.GetArgString(1));
 }
 
 // A key the file lacks leaves the variable as it is.
-void ScriptInterpreter::CmdFRN() {
+void CmdFRN(ScriptInterpreter& s) {
   FixedPoint value = 0;
-  if (HIniFile::ReadNumber(SettingsPath(), GameKey(GetArgString(0)), value) && GetArgCount() > 1) {
-    variables_.SetNumber(GetArg(1), value);
+  if (HIniFile::ReadNumber(SettingsPath(), GameKey(s.GetArgString(0)), value) &&
+      s.GetArgCount() > 1) {
+    s.Variables().SetNumber(s.GetArg(1), value);
   }
 }
 
-void ScriptInterpreter::CmdFRS() {
+void CmdFRS(ScriptInterpreter& s) {
   std::string value;
-  if (HIniFile::ReadString(SettingsPath(), GameKey(GetArgString(0)), value) && GetArgCount() > 1) {
-    variables_.SetString(GetArg(1), value);
+  if (HIniFile::ReadString(SettingsPath(), GameKey(s.GetArgString(0)), value) &&
+      s.GetArgCount() > 1) {
+    s.Variables().SetString(s.GetArg(1), value);
   }
 }
 
 // ---- The data tables ----
 
-void ScriptInterpreter::CmdFRA() {
+void CmdFRA(ScriptInterpreter& s) {
   std::vector<FixedPoint> values;
-  data_tables_.TranslateArray(GetArgString(0), values);
-  if (GetArgCount() > 1) variables_.SetNumberArray(GetArg(1), values);
+  s.DataTables().TranslateArray(s.GetArgString(0), values);
+  if (s.GetArgCount() > 1) s.Variables().SetNumberArray(s.GetArg(1), values);
 }
 
-void ScriptInterpreter::CmdFDF() { data_tables_.SelectTable(GetArgString(0), GetArgInt(1)); }
+void CmdFDF(ScriptInterpreter& s) { s.DataTables().SelectTable(s.GetArgString(0), s.GetArgInt(1)); }
 
 // The kind of all the values is the kind of the first variable; a variable
 // of the other kind gets the store's kind error.
-void ScriptInterpreter::CmdFDN() {
-  const size_t count = GetArgCount();
+void CmdFDN(ScriptInterpreter& s) {
+  const size_t count = s.GetArgCount();
   if (count == 0) return;
-  const bool numbers = GetArg(0).IsNumericVariable();
+  const bool numbers = s.GetArg(0).IsNumericVariable();
   for (size_t i = 0; i < count; ++i) {
     if (numbers) {
       FixedPoint value = 0;
-      data_tables_.NextNumber(value);
-      variables_.SetNumber(GetArg(i), value);
+      s.DataTables().NextNumber(value);
+      s.Variables().SetNumber(s.GetArg(i), value);
     } else {
       std::string value;
-      data_tables_.NextString(value);
-      variables_.SetString(GetArg(i), value);
+      s.DataTables().NextString(value);
+      s.Variables().SetString(s.GetArg(i), value);
     }
   }
 }
 
 // ---- Debugging ----
 
-void ScriptInterpreter::CmdEMD() { wait_.debug_mode = 1; }
+void CmdEMD(ScriptInterpreter& s) { s.Wait().debug_mode = 1; }
 
-void ScriptInterpreter::CmdEBP() {
-  if (wait_.debug_mode == 0) return;
+void CmdEBP(ScriptInterpreter& s) {
+  if (s.Wait().debug_mode == 0) return;
   platform::MbFlags flags;
   flags.systemModal = true;
   platform::Current().messageBox->Show(kBreakpointText, kPauseCaption, platform::MbButtons::kOk,
@@ -221,16 +201,28 @@ void ScriptInterpreter::CmdEBP() {
 }
 
 // A string as it is; a number in the default format with its minus sign.
-void ScriptInterpreter::CmdEOP() {
-  if (wait_.debug_mode == 0) return;
-  const VariableReference& value = GetArg(0);
+void CmdEOP(ScriptInterpreter& s) {
+  if (s.Wait().debug_mode == 0) return;
+  const VariableReference& value = s.GetArg(0);
   if (value.IsString()) {
-    WriteErrOutPut(std::string(value.Text()));
+    s.WriteErrOutPut(std::string(value.Text()));
   } else {
     HNumConvert format;
     format.SetFormat("M");
-    WriteErrOutPut(format.DoubleToStr(GetArgNumber(0)));
+    s.WriteErrOutPut(format.DoubleToStr(s.GetArgNumber(0)));
   }
 }
+
+constexpr CommandRow kControlCommands[] = {
+    {"CFM", CmdCFM}, {"CED", CmdCED}, {"CJP", CmdCJP}, {"CDF", CmdCDF}, {"CIF", CmdCIF},
+    {"CWT", CmdCWT}, {"CCW", CmdCCW}, {"CCT", CmdCCT}, {"CIT", CmdCIT}, {"CIE", CmdCIE},
+    {"CIP", CmdCIP}, {"CIS", CmdCIS}, {"CIR", CmdCIR}, {"CLS", CmdCLS}, {"FRD", CmdFRD},
+    {"FWN", CmdFWN}, {"FWS", CmdFWS}, {"FRN", CmdFRN}, {"FRS", CmdFRS}, {"FRA", CmdFRA},
+    {"FDF", CmdFDF}, {"FDN", CmdFDN}, {"EMD", CmdEMD}, {"EBP", CmdEBP}, {"EOP", CmdEOP},
+};
+
+}  // namespace
+
+std::span<const CommandRow> ControlCommands() { return kControlCommands; }
 
 }  // namespace hestrel

@@ -1,107 +1,69 @@
 // The script commands of the music channel, the voice channel, the
 // engine-wide sound-effect table and the menu functions. Each forwards to
 // one operation of its player; a player that does not exist does nothing.
+// The group's table of command rows closes the file.
 #include "core/bgm_player.h"
 #include "core/game_system.h"
 #include "core/sound_effects.h"
 #include "core/voice_player.h"
+#include "script/command_groups.h"
 #include "script/interpreter.h"
 
 namespace hestrel {
 
-void ScriptInterpreter::RegisterSoundHandlers() {
-  Register("SML", &ScriptInterpreter::CmdSML);
-  Register("SMP", &ScriptInterpreter::CmdSMP);
-  Register("SME", &ScriptInterpreter::CmdSME);
-  Register("SMS", &ScriptInterpreter::CmdSMS);
-  Register("SMF", &ScriptInterpreter::CmdSMF);
-  Register("SMY", &ScriptInterpreter::CmdSMY);
-  Register("SMW", &ScriptInterpreter::CmdSMW);
-  Register("SVL", &ScriptInterpreter::CmdSVL);
-  Register("SVP", &ScriptInterpreter::CmdSVP);
-  Register("SVE", &ScriptInterpreter::CmdSVE);
-  Register("SVS", &ScriptInterpreter::CmdSVS);
-  Register("SVF", &ScriptInterpreter::CmdSVF);
-  Register("SVY", &ScriptInterpreter::CmdSVY);
-  Register("SVW", &ScriptInterpreter::CmdSVW);
-  Register("SEL", &ScriptInterpreter::CmdSEL);
-  Register("SEP", &ScriptInterpreter::CmdSEP);
-  Register("SEE", &ScriptInterpreter::CmdSEE);
-  Register("SES", &ScriptInterpreter::CmdSES);
-  Register("SEF", &ScriptInterpreter::CmdSEF);
-  Register("MNF", &ScriptInterpreter::CmdMNF);
-}
+namespace {
 
-// ---- Music ----
+// ---- Music and voice ----
 
-void ScriptInterpreter::CmdSML() {
-  if (g_bgm) g_bgm->Open(GetArgString(0));
+// The music and the voice channel take the same commands, SM* on the music
+// player and SV* on the voice player: each handler is written once, for the
+// engine pointer of its channel.
+
+template <auto& channel>
+void Open(ScriptInterpreter& s) {
+  if (channel) channel->Open(s.GetArgString(0));
 }
-void ScriptInterpreter::CmdSMP() {
-  if (g_bgm) g_bgm->Play(false);
+template <auto& channel, bool looped>
+void Play(ScriptInterpreter&) {
+  if (channel) channel->Play(looped);
 }
-void ScriptInterpreter::CmdSME() {
-  if (g_bgm) g_bgm->Play(true);
+template <auto& channel>
+void Stop(ScriptInterpreter&) {
+  if (channel) channel->Stop();
 }
-void ScriptInterpreter::CmdSMS() {
-  if (g_bgm) g_bgm->Stop();
-}
-void ScriptInterpreter::CmdSMF() {
-  if (g_bgm) g_bgm->FadeOut(GetArgInt(0));
+template <auto& channel>
+void FadeOut(ScriptInterpreter& s) {
+  if (channel) channel->FadeOut(s.GetArgInt(0));
 }
 // The waits hold the script through the busy count; the yield lets the
 // player's update see the wait before the next line.
-void ScriptInterpreter::CmdSMY() {
-  if (g_bgm) g_bgm->WaitUntil(GetArgInt(0));
-  Yield();
+template <auto& channel>
+void WaitUntil(ScriptInterpreter& s) {
+  if (channel) channel->WaitUntil(s.GetArgInt(0));
+  s.Yield();
 }
-void ScriptInterpreter::CmdSMW() {
-  if (g_bgm) g_bgm->WaitWhilePlaying(GetArgInt(0));
-  Yield();
-}
-
-// ---- Voice ----
-
-void ScriptInterpreter::CmdSVL() {
-  if (g_voice) g_voice->Open(GetArgString(0));
-}
-void ScriptInterpreter::CmdSVP() {
-  if (g_voice) g_voice->Play(false);
-}
-void ScriptInterpreter::CmdSVE() {
-  if (g_voice) g_voice->Play(true);
-}
-void ScriptInterpreter::CmdSVS() {
-  if (g_voice) g_voice->Stop();
-}
-void ScriptInterpreter::CmdSVF() {
-  if (g_voice) g_voice->FadeOut(GetArgInt(0));
-}
-void ScriptInterpreter::CmdSVY() {
-  if (g_voice) g_voice->WaitUntil(GetArgInt(0));
-  Yield();
-}
-void ScriptInterpreter::CmdSVW() {
-  if (g_voice) g_voice->WaitWhilePlaying(GetArgInt(0));
-  Yield();
+template <auto& channel>
+void WaitWhilePlaying(ScriptInterpreter& s) {
+  if (channel) channel->WaitWhilePlaying(s.GetArgInt(0));
+  s.Yield();
 }
 
 // ---- Sound effects ----
 
-void ScriptInterpreter::CmdSEL() {
-  if (g_effects) g_effects->Load(GetArgString(0));
+void CmdSEL(ScriptInterpreter& s) {
+  if (g_effects) g_effects->Load(s.GetArgString(0));
 }
-void ScriptInterpreter::CmdSEP() {
-  if (g_effects) g_effects->Play(GetArgInt(0));
+void CmdSEP(ScriptInterpreter& s) {
+  if (g_effects) g_effects->Play(s.GetArgInt(0));
 }
-void ScriptInterpreter::CmdSEE() {
-  if (g_effects) g_effects->PlayLoop(GetArgInt(0));
+void CmdSEE(ScriptInterpreter& s) {
+  if (g_effects) g_effects->PlayLoop(s.GetArgInt(0));
 }
-void ScriptInterpreter::CmdSES() {
-  if (g_effects) g_effects->Stop(GetArgInt(0));
+void CmdSES(ScriptInterpreter& s) {
+  if (g_effects) g_effects->Stop(s.GetArgInt(0));
 }
-void ScriptInterpreter::CmdSEF() {
-  if (g_effects) g_effects->FadeOut(GetArgInt(0), GetArgInt(1));
+void CmdSEF(ScriptInterpreter& s) {
+  if (g_effects) g_effects->FadeOut(s.GetArgInt(0), s.GetArgInt(1));
 }
 
 // ---- Menu functions ----
@@ -109,15 +71,42 @@ void ScriptInterpreter::CmdSEF() {
 // The numbers of the window menu's items, the quit without its question;
 // every number yields, so that a pending menu command is carried out before
 // the script goes on.
-void ScriptInterpreter::CmdMNF() {
+void CmdMNF(ScriptInterpreter& s) {
   constexpr int32_t kQuit = 13;
-  const int32_t number = GetArgInt(0);
+  const int32_t number = s.GetArgInt(0);
   if (number == kQuit) {
     g_system->RequestQuit();
   } else {
     g_system->RunMenuFunction(number);
   }
-  Yield();
+  s.Yield();
 }
+
+constexpr CommandRow kSoundCommands[] = {
+    {"SML", Open<g_bgm>},
+    {"SMP", Play<g_bgm, false>},
+    {"SME", Play<g_bgm, true>},
+    {"SMS", Stop<g_bgm>},
+    {"SMF", FadeOut<g_bgm>},
+    {"SMY", WaitUntil<g_bgm>},
+    {"SMW", WaitWhilePlaying<g_bgm>},
+    {"SVL", Open<g_voice>},
+    {"SVP", Play<g_voice, false>},
+    {"SVE", Play<g_voice, true>},
+    {"SVS", Stop<g_voice>},
+    {"SVF", FadeOut<g_voice>},
+    {"SVY", WaitUntil<g_voice>},
+    {"SVW", WaitWhilePlaying<g_voice>},
+    {"SEL", CmdSEL},
+    {"SEP", CmdSEP},
+    {"SEE", CmdSEE},
+    {"SES", CmdSES},
+    {"SEF", CmdSEF},
+    {"MNF", CmdMNF},
+};
+
+}  // namespace
+
+std::span<const CommandRow> SoundCommands() { return kSoundCommands; }
 
 }  // namespace hestrel

@@ -59,22 +59,18 @@ bool ScriptWaitRecord::Read(platform::ByteStream& in) {
 // ---- Construction ----
 
 ScriptInterpreter::ScriptInterpreter() {
-  RegisterControlHandlers();
-  RegisterSoundHandlers();
+  for (const std::span<const CommandRow> group : CommandGroups()) {
+    for (const CommandRow& row : group) {
+      const int32_t index = CommandIndex(row.letters[0], row.letters[1], row.letters[2]);
+      if (index >= 0) handlers_[static_cast<size_t>(index)] = row.handler;
+    }
+  }
   variables_.DefineSystemVariables();
 }
 
 ScriptInterpreter::~ScriptInterpreter() {
   CloseAllFiles();
   if (g_script == this) g_script = nullptr;
-}
-
-int32_t ScriptInterpreter::CommandIndex(const char letters[3]) {
-  return (letters[0] - 'A') * 676 + (letters[1] - 'A') * 26 + (letters[2] - 'A');
-}
-
-void ScriptInterpreter::Register(const char letters[4], Handler handler) {
-  handlers_[static_cast<size_t>(CommandIndex(letters))] = handler;
 }
 
 // ---- The file stack ----
@@ -167,7 +163,7 @@ bool ScriptInterpreter::Step() {
     if (!line_.empty() && line_[0] == '@') {
       if (top->ExecuteCommandLine(line_, variables_)) {
         const int32_t index = top->GetCommandIndex();
-        if (HasHandler(index)) (this->*handlers_[static_cast<size_t>(index)])();
+        if (HasHandler(index)) handlers_[static_cast<size_t>(index)](*this);
       }
     } else {
       PutText(line_, variables_, wasRead);

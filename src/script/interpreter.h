@@ -1,10 +1,10 @@
 // The script interpreter: runs the game's script a frame at a time. It owns
 // the stack of script files (the top one runs), the script's variables, the
 // wait state that commands set and the step settles, the data-table file of
-// the data commands and the table of command handlers, indexed by the three
-// letters of a command. Command lines are parsed by the top file and
-// dispatched through the table; every other line is text for the message
-// window.
+// the data commands and the dispatch table of the command handlers, indexed
+// by the three letters of a command and filled from the command groups.
+// Command lines are parsed by the top file and dispatched through the table;
+// every other line is text for the message window.
 #pragma once
 
 #include <array>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/fs/bytestream.h"
+#include "script/command_groups.h"
+#include "script/command_table.h"
 #include "script/data_table.h"
 #include "script/script_file.h"
 #include "script/value.h"
@@ -36,8 +38,7 @@ struct ScriptWaitRecord {
 
 class ScriptInterpreter {
  public:
-  using Handler = void (ScriptInterpreter::*)();
-  static constexpr int32_t kHandlerCount = 26 * 26 * 26;
+  static constexpr int32_t kHandlerCount = CommandSignatureTable::kSize;
   // Lines run in one step at most, over all the files the step passes
   // through, so that a script without a wait never freezes the window.
   static constexpr int32_t kLinesPerStep = HScriptFile::kLinesPerRun;
@@ -87,109 +88,54 @@ class ScriptInterpreter {
     wait_.click_wait = 0;
   }
 
-  // ---- Arguments of the command being run ----
-
-  // Argument i of the top file's argument list; 0 or "" when the line has
-  // fewer.
-  std::string GetArgString(size_t i);
-  // The integer part, truncated toward zero and wrapped to 32 bits.
-  int32_t GetArgInt(size_t i);
-  // The full fixed-point value.
-  FixedPoint GetArgNumber(size_t i);
-  // The argument as the line gave it (a reference stays a reference); a
-  // null reference when the line has fewer.
-  const VariableReference& GetArg(size_t i);
-  size_t GetArgCount();
-
   // ---- State ----
 
   HScriptFile* TopFile();
   size_t FileCount() const { return files_.size(); }
   HScriptFile* File(size_t i) { return i < files_.size() ? files_[i].get() : nullptr; }
-  HVar& Variables() { return variables_; }
-  ScriptWaitRecord& Wait() { return wait_; }
   const ScriptWaitRecord& SavedWait() const { return saved_wait_; }
   const std::vector<ScriptPosition>& SavePositions() const { return save_positions_; }
-  HDataTableFile& DataTables() { return data_tables_; }
   // True when a handler is registered for the command index.
   bool HasHandler(int32_t index) const {
     return index >= 0 && index < kHandlerCount && handlers_[static_cast<size_t>(index)] != nullptr;
   }
-  // The command index of three capital letters.
-  static int32_t CommandIndex(const char letters[3]);
 
- private:
-  void Register(const char letters[4], Handler handler);
-  void RegisterControlHandlers();
-  void RegisterSoundHandlers();
+  // ---- The handler interface ----
+  // What the command handlers of the groups (script/command_groups.h) use,
+  // besides the interpreter's own operations above (TopFile, ReplaceFile,
+  // WaitButton, WriteErrOutPut, TakeSaveSnapshot). Arguments are those of
+  // the command line being run, counted from 0 in the top file's argument
+  // list.
+
+  // Argument i as a string; "" when the line has fewer.
+  std::string GetArgString(size_t i);
+  // The integer part, truncated toward zero and wrapped to 32 bits; 0 when
+  // the line has fewer.
+  int32_t GetArgInt(size_t i);
+  // The full fixed-point value; 0 when the line has fewer.
+  FixedPoint GetArgNumber(size_t i);
+  // The argument as the line gave it (a reference stays a reference); a
+  // null reference when the line has fewer.
+  const VariableReference& GetArg(size_t i);
+  size_t GetArgCount();
+  // Sets the number variable of argument i to the integer v.
+  void StoreInt(size_t i, int64_t v);
   // The top file yields: the step's line loop ends for this frame.
   void Yield();
-  // Sets a number variable argument to the integer v.
-  void StoreInt(size_t i, int64_t v);
-  // The file or label named by argument i into target; false, with the
-  // script error box for the line, when the line gives none or an empty one.
-  bool TargetArg(size_t i, std::string& target);
-  // @CJP and @CIF: a label of the top file or another file, named by
-  // argument i.
-  void JumpTo(size_t i);
+  // The line being run, for the script error box.
+  const std::string& CurrentLine() const { return line_; }
+  HVar& Variables() { return variables_; }
+  ScriptWaitRecord& Wait() { return wait_; }
+  HDataTableFile& DataTables() { return data_tables_; }
 
-  // Control flow, waits, the block game and variables.
-  void CmdCFM();
-  void CmdCED();
-  void CmdCJP();
-  void CmdCDF();
-  void CmdCIF();
-  void CmdCWT();
-  void CmdCCW();
-  void CmdCCT();
-  void CmdCIT();
-  void CmdCIE();
-  void CmdCIP();
-  void CmdCIS();
-  void CmdCIR();
-  void CmdCLS();
-  void CmdFRD();
-  // The settings file and the data tables.
-  void CmdFWN();
-  void CmdFWS();
-  void CmdFRN();
-  void CmdFRS();
-  void CmdFRA();
-  void CmdFDF();
-  void CmdFDN();
-  // Debugging.
-  void CmdEMD();
-  void CmdEBP();
-  void CmdEOP();
-  // Music, voice, sound effects and the menu functions.
-  void CmdSML();
-  void CmdSMP();
-  void CmdSME();
-  void CmdSMS();
-  void CmdSMF();
-  void CmdSMY();
-  void CmdSMW();
-  void CmdSVL();
-  void CmdSVP();
-  void CmdSVE();
-  void CmdSVS();
-  void CmdSVF();
-  void CmdSVY();
-  void CmdSVW();
-  void CmdSEL();
-  void CmdSEP();
-  void CmdSEE();
-  void CmdSES();
-  void CmdSEF();
-  void CmdMNF();
-
+ private:
   std::vector<std::unique_ptr<HScriptFile>> files_;
   std::vector<ScriptPosition> save_positions_;
   HVar variables_;
   ScriptWaitRecord wait_;
   ScriptWaitRecord saved_wait_;
   HDataTableFile data_tables_;
-  std::array<Handler, kHandlerCount> handlers_{};
+  std::array<CommandHandler, kHandlerCount> handlers_{};
   bool debug_file_written_ = false;
   std::string line_;
 };

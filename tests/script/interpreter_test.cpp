@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <span>
+
 #include "core/texts.h"
 #include "platform/base/random.h"
 #include "platform/fs/bytestream.h"
+#include "script/command_groups.h"
+#include "script/command_table.h"
 #include "script/interpreter_rig.h"
 #include "script/passed_lines.h"
 
@@ -534,6 +539,36 @@ TEST_F(InterpreterTest, MenuCommandsAreDroppedWhileTheBlockGameRuns) {
   system_.BlockGameMode = 0;
   EXPECT_TRUE(Frame());
   EXPECT_EQ(layers_->hide_calls, 1);
+}
+
+// ---- The command groups ----
+
+// A row whose letters the parser does not know would never run; a second row
+// of the same letters would quietly replace the first.
+TEST(CommandGroupsTest, EveryRowIsAKnownCommandOfItsOwnAndIsDispatched) {
+  CommandSignatureTable signatures;
+  signatures.Build();
+  ScriptInterpreter script;
+  std::set<int32_t> seen;
+  for (const std::span<const CommandRow> group : CommandGroups()) {
+    for (const CommandRow& row : group) {
+      SCOPED_TRACE(row.letters);
+      const int32_t index = CommandIndex(row.letters[0], row.letters[1], row.letters[2]);
+      EXPECT_NE(signatures.Find(index), nullptr);
+      EXPECT_NE(row.handler, nullptr);
+      EXPECT_TRUE(seen.insert(index).second) << "two rows";
+      EXPECT_TRUE(script.HasHandler(index));
+    }
+  }
+  size_t dispatched = 0;
+  for (int32_t i = 0; i < ScriptInterpreter::kHandlerCount; ++i) dispatched += script.HasHandler(i);
+  EXPECT_EQ(dispatched, seen.size());
+  // Commands that have a signature and do nothing in a script.
+  for (const char* letters :
+       {"SEA", "CCP", "CLR", "CDG", "CDW", "AES", "ACS", "AER", "ADA", "ADR"}) {
+    SCOPED_TRACE(letters);
+    EXPECT_FALSE(script.HasHandler(CommandIndex(letters[0], letters[1], letters[2])));
+  }
 }
 
 // ---- The wait record ----
