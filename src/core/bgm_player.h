@@ -6,6 +6,7 @@
 // the sounds and devices of the three kinds of piece. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -30,8 +30,8 @@ class HSoundChannel {
   // Prepares the next piece; the piece that plays is not touched.
   virtual void Open(const std::string& name) = 0;
   // Nothing while the channel is off. Otherwise switches to the piece opened
-  // since the last Play, or starts the current one again, and restarts the
-  // channel clock.
+  // since the last Play, or starts the current one again, either way from its
+  // beginning, and restarts the channel clock.
   void Play(bool looped);
   void Stop();
   // Fades the current piece out over ms (negative: the fade-out time); it
