@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/game_system.h"
-#include "core/save_record.h"
 #include "core/texts.h"
 #include "datafile/datafile.h"
 #include "platform/app/errlog.h"
@@ -14,10 +13,8 @@ namespace hestrel {
 HBgmPlayer::HBgmPlayer()
     : current_(std::make_unique<CPausableSound>()),
       pending_(std::make_unique<CPausableSound>()) {
-  if (g_system && !g_system->plugin_path.empty()) {
-    current_->GetReaderFactory()->AddPlugin(g_system->plugin_path);
-    pending_->GetReaderFactory()->AddPlugin(g_system->plugin_path);
-  }
+  AddReaderPlugin(*current_->GetReaderFactory());
+  AddReaderPlugin(*pending_->GetReaderFactory());
 }
 
 HBgmPlayer::~HBgmPlayer() {
@@ -56,16 +53,16 @@ void HBgmPlayer::Open(const std::string& name) {
   // Any other extension opens nothing and leaves the pending kind as it was.
 }
 
-void HBgmPlayer::Play(bool looped) {
-  if (!enabled_) return;
-  if (pending_kind_ != kNone) {
-    Stop();
-    std::swap(current_, pending_);
-    std::swap(current_kind_, pending_kind_);
-    std::swap(current_name_, pending_name_);
-    pending_kind_ = kNone;
-    pending_name_.clear();
-  }
+bool HBgmPlayer::SwitchToPending() {
+  if (pending_kind_ == kNone) return false;
+  Stop();
+  std::swap(current_, pending_);
+  std::swap(current_kind_, pending_kind_);
+  pending_kind_ = kNone;
+  return true;
+}
+
+void HBgmPlayer::StartCurrent(bool looped) {
   // Each piece starts at full volume: a fade that still runs on the piece
   // played again ends here, as nothing would stop it later.
   switch (current_kind_) {
@@ -91,12 +88,9 @@ void HBgmPlayer::Play(bool looped) {
       break;
   }
   if (cd_.IsOpen() && current_kind_ != kCdTrack) cd_.Close();
-  clock_.Reset();
-  looped_playing_ = looped;
-  fading_ = false;
 }
 
-void HBgmPlayer::Stop() {
+void HBgmPlayer::StopCurrent() {
   switch (current_kind_) {
     case kStreamed:
       current_->Stop();
@@ -113,12 +107,9 @@ void HBgmPlayer::Stop() {
     default:
       break;
   }
-  fading_ = false;
-  looped_playing_ = false;
 }
 
-void HBgmPlayer::FadeOut(int32_t ms) {
-  if (ms < 0) ms = fade_out_ms_;
+void HBgmPlayer::FadeCurrent(int32_t ms) {
   switch (current_kind_) {
     case kCdTrack:
       mixer_fader_.FadeOut(platform::kLineCd, ms);
@@ -132,7 +123,6 @@ void HBgmPlayer::FadeOut(int32_t ms) {
     default:
       break;
   }
-  fading_ = true;
 }
 
 bool HBgmPlayer::IsFading() const {
@@ -161,8 +151,6 @@ bool HBgmPlayer::IsPlaying() {
   }
 }
 
-void HBgmPlayer::WaitUntil(int32_t ms) { wait_.UntilTime(ms); }
-
 void HBgmPlayer::WaitWhilePlaying(int32_t ms) {
   if (IsPlaying()) {
     // Ends by the clock alone, also when the music stops earlier.
@@ -172,29 +160,19 @@ void HBgmPlayer::WaitWhilePlaying(int32_t ms) {
   }
 }
 
-void HBgmPlayer::Update() {
-  if (fading_ && !IsFading()) {
-    Stop();
-    fading_ = false;
-  }
-  wait_.Update([this] { return IsPlaying(); }, clock_.Get());
+void HBgmPlayer::DropPending() {
+  if (pending_kind_ == kStreamed) pending_->Close();
+  pending_kind_ = kNone;
 }
 
-void HBgmPlayer::RememberState() {
-  saved_ = {current_name_, pending_name_, fade_out_ms_, looped_playing_ && !fading_ ? 1 : 0,
-            enabled_ ? 1 : 0};
+void HBgmPlayer::DropCurrent() {
+  if (current_kind_ == kStreamed) current_->Close();
+  current_kind_ = kNone;
 }
 
-bool HBgmPlayer::WriteState(platform::ByteStream& out) const {
-  return saved_.Write(out);
-}
-
-void HBgmPlayer::Clear() {
-  Stop();
-  fader_.Stop();
+void HBgmPlayer::CloseAll() {
   mixer_fader_.Stop(platform::kLineSynth);
   mixer_fader_.Stop(platform::kLineCd);
-  wait_.Clear();
   current_->Close();
   pending_->Close();
   midi_.Stop();
@@ -203,46 +181,6 @@ void HBgmPlayer::Clear() {
   cd_track_ = 1;
   current_kind_ = kNone;
   pending_kind_ = kNone;
-  current_name_.clear();
-  pending_name_.clear();
-  enabled_ = true;
-  fade_out_ms_ = kDefaultFadeOutMs;
-  saved_ = ChannelRecord();
-}
-
-bool HBgmPlayer::ReadState(platform::ByteStream& in) {
-  ChannelRecord record;
-  if (!record.Read(in)) {
-    Clear();
-    return false;
-  }
-  saved_ = std::move(record);
-
-  // The waits end without releasing the script: the busy count comes back
-  // with the engine's own save block.
-  Stop();
-  wait_.Clear();
-  // Nothing of the live session may carry over into the loaded game: the
-  // pending piece goes, and so does the current one when none was saved.
-  if (pending_kind_ == kStreamed) pending_->Close();
-  pending_kind_ = kNone;
-  pending_name_.clear();
-  if (saved_.current.empty()) {
-    if (current_kind_ == kStreamed) current_->Close();
-    current_kind_ = kNone;
-    current_name_.clear();
-  }
-
-  fade_out_ms_ = saved_.fade_out_ms;
-  enabled_ = saved_.enabled == 1;
-  if (!saved_.current.empty()) Open(saved_.current);
-  if (saved_.playing == 1) {
-    Play(true);
-  } else {
-    Stop();
-  }
-  if (!saved_.pending.empty()) Open(saved_.pending);
-  return true;
 }
 
 }  // namespace hestrel

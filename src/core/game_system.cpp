@@ -1,5 +1,8 @@
 #include "core/game_system.h"
 
+#include <memory>
+#include <utility>
+
 #include "core/bgm_player.h"
 #include "core/ini_file.h"
 #include "core/input_state.h"
@@ -67,20 +70,52 @@ HGameSystem::~HGameSystem() {
   if (owns_services_) DeleteServices();
 }
 
+namespace {
+
+// A service takes the place of the one its owner held (that one is deleted)
+// and becomes the engine-wide one.
+template <class Service>
+void Install(std::unique_ptr<Service>& owner, Service*& global, std::unique_ptr<Service> service) {
+  owner = std::move(service);
+  global = owner.get();
+}
+
+// Deletes a service, then clears its engine-wide pointer.
+template <class Service>
+void Remove(std::unique_ptr<Service>& owner, Service*& global) {
+  if (!owner) return;
+  owner.reset();
+  global = nullptr;
+}
+
+}  // namespace
+
+void HGameSystem::CreateServices() {
+  Install(layers_, g_layers, std::make_unique<HLayerManager>());
+  Install(input_, g_input, std::make_unique<HInputState>());
+  Install(bgm_, g_bgm, std::make_unique<HBgmPlayer>());
+  Install(voice_, g_voice, std::make_unique<HVoicePlayer>());
+  Install(effects_, g_effects, std::make_unique<HSoundEffects>());
+  Install(script_, g_script, std::make_unique<ScriptInterpreter>());
+  owns_services_ = true;
+}
+
 void HGameSystem::DeleteServices() {
-  delete g_layers;
-  g_layers = nullptr;
-  delete g_input;
-  g_input = nullptr;
-  delete g_bgm;
-  g_bgm = nullptr;
-  delete g_voice;
-  g_voice = nullptr;
-  delete g_effects;
-  g_effects = nullptr;
-  delete g_script;
-  g_script = nullptr;
+  // The layer manager goes first; the frame-rate timers are taken down after
+  // every service and the command signature table.
+  Remove(layers_, g_layers);
+  Remove(input_, g_input);
+  Remove(bgm_, g_bgm);
+  Remove(voice_, g_voice);
+  Remove(effects_, g_effects);
+  Remove(script_, g_script);
+  command_signatures.Clear();
+  frame_rate.Teardown();
   owns_services_ = false;
+}
+
+void HGameSystem::ReplaceLayerManager(std::unique_ptr<HLayerManager> layers) {
+  Install(layers_, g_layers, std::move(layers));
 }
 
 void HGameSystem::SetDefaults() {
@@ -246,15 +281,7 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   }
   random.Seed(platform::Clock().TickCount());
 
-  // The engine-wide services, in their order.
-  DeleteServices();
-  g_layers = new HLayerManager();
-  g_input = new HInputState();
-  g_bgm = new HBgmPlayer();
-  g_voice = new HVoicePlayer();
-  g_effects = new HSoundEffects();
-  g_script = new ScriptInterpreter();
-  owns_services_ = true;
+  CreateServices();
 
   BuildCommandSignatureTable();
   g_script->SubLoad(start_script);
@@ -408,10 +435,7 @@ void HGameSystem::ReleaseScript() {
 
 void HGameSystem::Shutdown() {
   WriteSettings();
-  // The services, in their order of deletion.
   DeleteServices();
-  command_signatures.Clear();
-  frame_rate.Teardown();
 }
 
 void HGameSystem::BuildCommandSignatureTable() { command_signatures.Build(); }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@ class CDIBDraw;
 class CDIBPlane32;
 }  // namespace platform
 
+class HLayerManager;
 class HInputState;
 class HBgmPlayer;
 class HVoicePlayer;
 class HSoundEffects;
+class ScriptInterpreter;
 
 class HGameSystem {
  public:
@@ -71,6 +74,9 @@ class HGameSystem {
   // The argument signatures of the script commands, built once at
   // initialisation and emptied at shutdown.
   void BuildCommandSignatureTable();
+  // Puts another layer manager in place of the one Init made (the old one is
+  // deleted) and publishes it as the engine-wide layer manager.
+  void ReplaceLayerManager(std::unique_ptr<HLayerManager> layers);
 
   // Where the program's own files live: beside the program when that folder
   // takes the file, else in the HSK folder of the per-user folder. Both give
@@ -175,10 +181,23 @@ class HGameSystem {
   HMenuBar menu;
 
  private:
-  // Deletes the engine-wide services in their order and clears their
-  // pointers.
+  // Makes the engine-wide services in their order of creation and publishes
+  // each in its engine-wide pointer.
+  void CreateServices();
+  // Deletes the services in their order of deletion, which is not the
+  // reverse of creation, clears their pointers, and takes down what goes
+  // with them.
   void DeleteServices();
 
+  // The engine-wide services, owned here and reached by other code through
+  // the engine-wide pointers. Nothing relies on the order of these members:
+  // DeleteServices resets each one explicitly.
+  std::unique_ptr<HLayerManager> layers_;
+  std::unique_ptr<HInputState> input_;
+  std::unique_ptr<HBgmPlayer> bgm_;
+  std::unique_ptr<HVoicePlayer> voice_;
+  std::unique_ptr<HSoundEffects> effects_;
+  std::unique_ptr<ScriptInterpreter> script_;
   bool owns_services_ = false;
 };
 
@@ -186,7 +205,9 @@ class HGameSystem {
 // drawing surface, republished every frame and after a display switch).
 extern HGameSystem* g_system;
 extern platform::CDIBPlane32* g_screen_surface;
-// Engine-wide services, created by HGameSystem::Init and deleted by Shutdown.
+// Engine-wide services, created by HGameSystem::Init and deleted by Shutdown;
+// null outside that time. The layer manager and the script interpreter are
+// declared beside their classes.
 extern HInputState* g_input;
 extern HBgmPlayer* g_bgm;
 extern HVoicePlayer* g_voice;

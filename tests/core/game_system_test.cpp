@@ -6,10 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "datafile/pack_tools.h"
 #include "datafile/temp_game.h"
+#include "layers/layer_manager.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/audio/mixer_lines.h"
 #include "platform/fs/fs.h"
@@ -17,6 +22,7 @@
 #include "platform/graphics/surface.h"
 #include "platform/headless/headless.h"
 #include "platform/input/dik.h"
+#include "script/interpreter.h"
 
 namespace hestrel {
 namespace {
@@ -31,6 +37,14 @@ class GameSystemTest : public test_tools::TempGame {
   }
   void Touch(const std::string& name, const std::string& bytes = "x") {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  // Installs the engine, starts it for Block.exe in the game folder and
+  // initialises it on the screen.
+  void StartEngine(HGameSystem& game, platform::CDIBDraw& screen) {
+    platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
+    g_system = &game;
+    game.Startup();
+    game.Init(&screen, nullptr, nullptr, nullptr);
   }
 
   stdfs::path dir_;
@@ -118,12 +132,9 @@ TEST_F(GameSystemTest, PicturesLoadByNameThroughTheDataFiles) {
 }
 
 TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
-  platform::AppStartup::SetProgram(dir_.string(), "Block.exe");
   HGameSystem game;
-  g_system = &game;
-  game.Startup();
   platform::CDIBDraw screen;
-  game.Init(&screen, nullptr, nullptr, nullptr);
+  StartEngine(game, screen);
   EXPECT_NE(g_input, nullptr);
   EXPECT_NE(g_voice, nullptr);
   EXPECT_NE(g_bgm, nullptr);
@@ -139,6 +150,69 @@ TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
   EXPECT_EQ(g_bgm, nullptr);
   EXPECT_EQ(g_effects, nullptr);
   g_system = nullptr;
+}
+
+// A layer manager that notes, as it is deleted, which of the other services
+// were still there.
+class NotingLayers : public HLayerManager {
+ public:
+  NotingLayers(std::vector<std::string>& log, std::string name)
+      : log_(log), name_(std::move(name)) {}
+  ~NotingLayers() override {
+    std::string line = name_ + ":";
+    if (g_input) line += " input";
+    if (g_bgm) line += " bgm";
+    if (g_voice) line += " voice";
+    if (g_effects) line += " effects";
+    if (g_script) line += " script";
+    log_.push_back(line);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+TEST_F(GameSystemTest, TheLayerManagerIsReplacedThroughTheEngineAndDeletedFirst) {
+  // Shutdown and the destructor of an engine that was not shut down both
+  // delete the services in the same order and clear every pointer.
+  for (const bool shutdown : {true, false}) {
+    SCOPED_TRACE(shutdown ? "shutdown" : "destructor");
+    std::vector<std::string> log;
+    {
+      // The screen outlives the engine, which may delete its services last.
+      platform::CDIBDraw screen;
+      HGameSystem game;
+      StartEngine(game, screen);
+      ASSERT_NE(g_layers, nullptr);
+      ASSERT_NE(g_script, nullptr);
+
+      auto first = std::make_unique<NotingLayers>(log, "first");
+      NotingLayers* firstSeen = first.get();
+      game.ReplaceLayerManager(std::move(first));
+      EXPECT_EQ(g_layers, firstSeen);
+      // A second replacement deletes the first double.
+      auto second = std::make_unique<NotingLayers>(log, "second");
+      NotingLayers* secondSeen = second.get();
+      game.ReplaceLayerManager(std::move(second));
+      EXPECT_EQ(g_layers, secondSeen);
+      ASSERT_EQ(log.size(), 1u);
+      if (shutdown) game.Shutdown();
+      g_system = nullptr;
+    }
+    const std::vector<std::string> expected = {
+        "first: input bgm voice effects script",
+        // Deleted before every other service.
+        "second: input bgm voice effects script",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(g_layers, nullptr);
+    EXPECT_EQ(g_input, nullptr);
+    EXPECT_EQ(g_bgm, nullptr);
+    EXPECT_EQ(g_voice, nullptr);
+    EXPECT_EQ(g_effects, nullptr);
+    EXPECT_EQ(g_script, nullptr);
+  }
 }
 
 TEST_F(GameSystemTest, HoldsNestAndExtraReleasesStopAtZero) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/game_system.h"
@@ -89,9 +91,9 @@ class InterpreterTest : public TempGame {
     screen_.SetDisplay(false, 640, 480);
     system_.Init(&screen_, nullptr, nullptr, nullptr);
     started_ = true;
-    delete g_layers;
-    layers_ = new FakeLayers();
-    g_layers = layers_;
+    auto layers = std::make_unique<FakeLayers>();
+    layers_ = layers.get();
+    system_.ReplaceLayerManager(std::move(layers));
   }
   // Starts with the script text as start.hsn.
   void StartScript(const std::string& text, const std::string& extraDefinition = "") {
