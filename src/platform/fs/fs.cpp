@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/fs/engine_name.h"
 #include "platform/text/sjis.h"
 
 namespace hestrel::platform::fs {
@@ -27,9 +28,8 @@ namespace {
 constexpr char kDrives[] = {'G', 'W', 'T'};
 
 int DriveIndex(char drive) {
-  char d = (drive >= 'a' && drive <= 'z') ? static_cast<char>(drive - 'a' + 'A') : drive;
   for (int i = 0; i < 3; ++i) {
-    if (kDrives[i] == d) return i;
+    if (kDrives[i] == FoldAscii(drive)) return i;
   }
   return -1;
 }
@@ -81,20 +81,9 @@ std::string DefaultRoot(int index) {
 
 // ---- Shift-JIS paths ----
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
 bool IsAsciiAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Whether s holds a single-byte separator; trail bytes of double-byte
-// characters are stepped over.
-bool HasSeparator(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    size_t len = CharLength(s, i);
-    if (len == 1 && IsSep(s[i])) return true;
-    i += len;
-  }
-  return false;
-}
+bool HasSeparator(std::string_view s) { return FindSeparator(s) != std::string_view::npos; }
 
 // Adds the components of s to comps, skipping empty and "." components and
 // applying ".." (which stops at the root).
@@ -107,16 +96,15 @@ void AppendComponents(std::string_view s, std::vector<std::string>& comps) {
     }
     comps.emplace_back(c);
   };
-  size_t start = 0;
-  for (size_t i = 0; i < s.size();) {
-    size_t len = CharLength(s, i);
-    if (len == 1 && IsSep(s[i])) {
-      take(s.substr(start, i - start));
-      start = i + 1;
+  for (size_t start = 0;;) {
+    const size_t sep = FindSeparator(s, start);
+    if (sep == std::string_view::npos) {
+      take(s.substr(start));
+      return;
     }
-    i += len;
+    take(s.substr(start, sep - start));
+    start = sep + 1;
   }
-  take(s.substr(start));
 }
 
 struct WinPath {
@@ -127,7 +115,8 @@ struct WinPath {
 // Makes a path absolute and normalized; nullopt for UNC names and unknown drives.
 std::optional<WinPath> Parse(const std::string& path) {
   if (path.find('\0') != std::string::npos) return std::nullopt;
-  if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) return std::nullopt;  // \\server\share
+  if (path.size() >= 2 && IsNameSeparator(path[0]) && IsNameSeparator(path[1]))
+    return std::nullopt;  // \\server\share
   WinPath cur;
   {
     State& s = GetState();
@@ -143,11 +132,11 @@ std::optional<WinPath> Parse(const std::string& path) {
     rest.remove_prefix(2);
     // "G:name" is relative to the current directory when G is the current
     // drive, else to the root of G.
-    if ((rest.empty() || !IsSep(rest[0])) && out.drive == cur.drive)
+    if ((rest.empty() || !IsNameSeparator(rest[0])) && out.drive == cur.drive)
       out.components = cur.components;
   } else {
     out.drive = cur.drive;
-    if (rest.empty() || !IsSep(rest[0])) out.components = cur.components;
+    if (rest.empty() || !IsNameSeparator(rest[0])) out.components = cur.components;
   }
   AppendComponents(rest, out.components);
   return out;
@@ -162,26 +151,11 @@ std::string Join(const std::string& dir, std::string_view name) {
   return out;
 }
 
+// For host names in UTF-8, whose bytes above 0x7F are never letters.
 bool EqualFoldAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
-// Case-insensitive for single-byte ASCII letters only: a trail byte in the
-// letter range is part of its character and must match exactly.
-bool EqualFoldSjis(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size();) {
-    size_t len = CharLength(a, i);
-    if (len == 2) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-      return false;
-    }
-    i += len;
   }
   return true;
 }
@@ -210,7 +184,7 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
       rank = 1;
     } else if (utf8Ok && EqualFoldAscii(name, utf8)) {
       rank = 2;
-    } else if (EqualFoldSjis(name, comp)) {
+    } else if (EqualNoCase(name, comp)) {
       rank = 3;
     } else {
       continue;
@@ -323,7 +297,7 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 // A host directory entry's name as the engine sees it, or nullopt to hide it.
-std::optional<std::string> EngineName(std::string_view host) {
+std::optional<std::string> EngineNameOf(std::string_view host) {
   bool ok = false;
   std::string sjis;
   if (IsValidUtf8(host)) {
@@ -563,7 +537,7 @@ std::vector<std::string> ListDirectory(const std::string& sjisPath) {
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (auto sjis = EngineName(name)) out.push_back(std::move(*sjis));
+    if (auto sjis = EngineNameOf(name)) out.push_back(std::move(*sjis));
   }
   closedir(d);
   std::sort(out.begin(), out.end());
