@@ -4,7 +4,8 @@
 #include "core/game_system.h"
 #include "datafile/datafile.h"
 #include "platform/fs/engine_name.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/file.h"
+#include "platform/fs/host_paths.h"
 
 namespace hestrel {
 namespace {

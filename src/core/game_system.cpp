@@ -14,7 +14,7 @@
 #include "script/script_file.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/fs/engine_name.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/host_paths.h"
 #include "platform/audio/mixer_lines.h"
 #include "platform/platform.h"
 #include "platform/graphics/screen.h"

@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "datafile/archive.h"
+#include "platform/fs/drives.h"
 #include "platform/fs/engine_name.h"
+#include "platform/fs/host_paths.h"
 #include "platform/text/sjis.h"
 
 namespace hestrel {

@@ -11,7 +11,6 @@
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
 #include "platform/input/dik.h"
-#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

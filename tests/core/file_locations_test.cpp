@@ -7,7 +7,6 @@
 
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
-#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

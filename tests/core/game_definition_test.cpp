@@ -7,7 +7,6 @@
 #include "datafile/temp_game.h"
 #include "core/texts.h"
 #include "platform/app/errlog.h"
-#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

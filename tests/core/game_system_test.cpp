@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "platform/input/dik.h"
-#include "platform/fs/fs.h"
 #include "platform/headless/headless.h"
 #include "datafile/pack_tools.h"
 #include "datafile/temp_game.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 #include "platform/platform.h"
 
 namespace hestrel::platform {

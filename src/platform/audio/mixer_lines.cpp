@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/app/app.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/file.h"
 #include "platform/app/timer.h"
 
 namespace hestrel::platform {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/audio/audio_fixtures.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/audio/sound.h"
