@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 
 namespace hestrel::bench {
 

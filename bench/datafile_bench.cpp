@@ -18,7 +18,7 @@
 #include "datafile/archive.h"
 #include "datafile/datafile.h"
 #include "datafile/pack_tools.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 
 namespace {
 

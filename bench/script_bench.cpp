@@ -13,7 +13,6 @@
 
 #include "bench_files.h"
 #include "datafile/datafile.h"
-#include "platform/fs/fs.h"
 #include "script/command_line.h"
 #include "script/script_file.h"
 #include "script/variable_store.h"

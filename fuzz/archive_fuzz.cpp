@@ -16,7 +16,8 @@
 #include "datafile/archive.h"
 #include "datafile/datafile.h"
 #include "platform/fs/bytestream.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
+#include "platform/fs/file.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 // the file, else in a folder "HSK" of the per-user folder.
 #include "core/game_system.h"
 #include "datafile/datafile.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/engine_name.h"
+#include "platform/fs/file.h"
+#include "platform/fs/host_paths.h"
 
 namespace hestrel {
 namespace {
@@ -34,7 +36,7 @@ std::string HGameSystem::GetWritablePath(const std::string& name) const {
   if (!platform::fs::IsDirectory(kUserFolder) && !platform::fs::MakeDirectory(kUserFolder)) {
     return {};
   }
-  const std::string user = std::string(kUserFolder) + "\\" + name;
+  const std::string user = platform::JoinName(kUserFolder, name);
   if (UsableForReading(user) || Writable(user)) return user;
   return {};
 }
@@ -42,7 +44,7 @@ std::string HGameSystem::GetWritablePath(const std::string& name) const {
 std::string HGameSystem::GetReadablePath(const std::string& name) const {
   const std::string beside = program_folder + name;
   if (UsableForReading(beside)) return beside;
-  const std::string user = std::string(kUserFolder) + "\\" + name;
+  const std::string user = platform::JoinName(kUserFolder, name);
   if (UsableForReading(user)) return user;
   return {};
 }

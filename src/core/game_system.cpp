@@ -16,7 +16,8 @@
 #include "platform/app/errlog.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/audio/mixer_lines.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/engine_name.h"
+#include "platform/fs/host_paths.h"
 #include "platform/graphics/screen.h"
 #include "platform/graphics/surface.h"
 #include "platform/platform.h"
@@ -32,33 +33,6 @@ HInputState* g_input = nullptr;
 HBgmPlayer* g_bgm = nullptr;
 HVoicePlayer* g_voice = nullptr;
 HSoundEffects* g_effects = nullptr;
-
-namespace {
-
-// The byte index just past the last "\" or "/" of a Shift-JIS path (0 when
-// there is none); trail bytes of double-byte characters are never separators.
-size_t AfterLastSeparator(const std::string& path) {
-  size_t after = 0;
-  for (size_t i = 0; i < path.size();) {
-    const size_t n = platform::CharLength(path, i);
-    if (n == 1 && (path[i] == '\\' || path[i] == '/')) after = i + 1;
-    i += n;
-  }
-  return after;
-}
-
-// The byte index of the last "." of a Shift-JIS name, or npos.
-size_t LastDot(const std::string& name) {
-  size_t dot = std::string::npos;
-  for (size_t i = 0; i < name.size();) {
-    const size_t n = platform::CharLength(name, i);
-    if (n == 1 && name[i] == '.') dot = i;
-    i += n;
-  }
-  return dot;
-}
-
-}  // namespace
 
 HGameSystem::HGameSystem() {
   about_text = "\r\nHestrel\r\n";
@@ -162,11 +136,12 @@ void HGameSystem::SetDefaults() {
 
 void HGameSystem::TakeProgramNames() {
   const std::string program = platform::AppStartup::ProgramPath();
-  const size_t after = AfterLastSeparator(program);
-  program_folder = program.substr(0, after);
-  const std::string file = program.substr(after);
-  const size_t dot = LastDot(file);
-  name_with_dot = dot == std::string::npos ? file + "." : file.substr(0, dot + 1);
+  const platform::EngineName path(program);
+  program_folder = path.Folder();
+  const std::string_view file = path.LastComponent();
+  // The name up to and including the dot of its extension.
+  name_with_dot = file.substr(0, file.size() - path.Extension().size());
+  if (!path.HasExtension()) name_with_dot += '.';
   name = name_with_dot.substr(0, name_with_dot.size() - 1);
   CDataFile::SetCurrentDir(program_folder);
 }

@@ -3,7 +3,7 @@
 #include "core/texts.h"
 #include "datafile/datafile.h"
 #include "platform/app/errlog.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/file.h"
 #include "script/num_convert.h"
 
 namespace hestrel {

@@ -6,7 +6,7 @@
 #include "core/version.h"
 #include "platform/app/errlog.h"
 #include "platform/app/msgbox.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/host_paths.h"
 #include "platform/platform.h"
 #include "platform/text/sjis.h"
 

@@ -6,12 +6,16 @@
 #include <optional>
 
 #include "datafile/archive.h"
+#include "platform/fs/drives.h"
+#include "platform/fs/engine_name.h"
+#include "platform/fs/host_paths.h"
 #include "platform/text/sjis.h"
 
 namespace hestrel {
 
 namespace fs = platform::fs;
 using platform::CharLength;
+using platform::IsNameSeparator;
 
 namespace {
 
@@ -19,27 +23,6 @@ namespace {
 std::string& BaseDir() {
   static std::string dir;
   return dir;
-}
-
-bool IsSep(char c) { return c == '\\' || c == '/'; }
-
-// Whether the last character (not the trail byte of one) is a separator.
-bool EndsWithSeparator(const std::string& s) {
-  size_t i = 0;
-  bool sep = false;
-  while (size_t n = CharLength(s, i)) {
-    sep = n == 1 && IsSep(s[i]);
-    i += n;
-  }
-  return sep;
-}
-
-// Offset just past the last separator character; 0 when there is none.
-size_t AfterLastSeparator(const std::string& s) {
-  size_t after = 0;
-  for (size_t i = 0; size_t n = CharLength(s, i); i += n)
-    if (n == 1 && IsSep(s[i])) after = i + 1;
-  return after;
 }
 
 // Images are refused from this size on; sizes are 32-bit in the file formats.
@@ -101,7 +84,7 @@ int ReadSource(Source& src, uint8_t* image) {
 void CDataFile::SetCurrentDir(const std::string& dir) {
   if (dir.empty()) return;
   BaseDir() = dir;
-  if (!EndsWithSeparator(dir)) BaseDir() += '\\';
+  if (!platform::EngineName(dir).EndsWithSeparator()) BaseDir() += '\\';
 }
 
 std::string CDataFile::GetCurrentDir() {
@@ -119,12 +102,12 @@ std::string CDataFile::MakeFullName(const std::string& name) {
     std::string base = GetCurrentDir();
     std::string_view rest(name);
     for (;;) {
-      if (rest.size() >= 3 && rest[0] == '.' && rest[1] == '.' && IsSep(rest[2])) {
+      if (rest.size() >= 3 && rest[0] == '.' && rest[1] == '.' && IsNameSeparator(rest[2])) {
         GetParentDir(base);  // a root stays as it is
         rest.remove_prefix(3);
-      } else if (rest.size() >= 2 && rest[0] == '.' && IsSep(rest[1])) {
+      } else if (rest.size() >= 2 && rest[0] == '.' && IsNameSeparator(rest[1])) {
         rest.remove_prefix(2);
-      } else if (!rest.empty() && !platform::IsLeadByte(rest[0]) && IsSep(rest[0])) {
+      } else if (!rest.empty() && !platform::IsLeadByte(rest[0]) && IsNameSeparator(rest[0])) {
         rest.remove_prefix(1);  // a leading separator keeps the name relative
       } else {
         break;
@@ -140,54 +123,33 @@ std::string CDataFile::MakeFullName(const std::string& name) {
 
 int CDataFile::GetParentDir(std::string& path) {
   if (path.empty()) return 1;
-  size_t i = 0;
+  size_t from = 0;
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     // A network name: the scan starts after the server name.
-    i = 2;
-    if (i == path.size()) return 1;
-    while (size_t n = CharLength(path, i)) {
-      const bool sep = n == 1 && IsSep(path[i]);
-      i += n;
-      if (sep) break;
-    }
+    if (path.size() == 2) return 1;
+    const size_t sep = platform::FindSeparator(path, 2);
+    from = sep == std::string::npos ? path.size() : sep + 1;
   }
-  constexpr size_t kNone = std::string::npos;
-  size_t last = kNone, before = kNone;
-  for (size_t n; (n = CharLength(path, i)) != 0; i += n) {
-    if (n == 1 && IsSep(path[i])) {
-      before = last;
-      last = i;
-    }
-  }
-  if (last == kNone) {
+  const std::optional<std::string_view> parent =
+      platform::EngineName(std::string_view(path).substr(from)).Parent();
+  if (!parent) return 1;  // a root
+  if (parent->empty()) {
     path += '\\';  // the whole path is taken as a folder
-    return 0;
+  } else {
+    path.resize(from + parent->size());
   }
-  if (last + 1 != path.size()) {
-    path.resize(last + 1);
-    return 0;
-  }
-  if (before == kNone) return 1;  // a root
-  path.resize(before + 1);
   return 0;
 }
 
 std::string CDataFile::GetPureFileNameOf(const std::string& path) {
-  return path.substr(AfterLastSeparator(path));
+  return std::string(platform::EngineName(path).LastComponent());
 }
 
 std::string CDataFile::GetSuffixOf(const std::string& path) {
-  const std::string pure = GetPureFileNameOf(path);
-  size_t dot = std::string::npos;
-  for (size_t i = 0; size_t n = CharLength(pure, i); i += n)
-    if (n == 1 && pure[i] == '.') dot = i;
-  return dot == std::string::npos ? std::string() : pure.substr(dot + 1);
+  return std::string(platform::EngineName(path).Extension());
 }
 
-void CDataFile::ToLower(std::string& s) {
-  for (size_t i = 0; size_t n = CharLength(s, i); i += n)
-    if (n == 1 && s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
-}
+void CDataFile::ToLower(std::string& s) { platform::LowerAscii(s); }
 
 int CDataFile::MakeTempName(std::string& out) {
   std::optional<std::string> name = fs::MakeTempFile("YNE");

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/fs.h"
+#include "platform/fs/file.h"
 
 namespace hestrel {
 

@@ -6,6 +6,7 @@
 
 #include "datafile/archive.h"
 #include "datafile/datafile.h"
+#include "platform/fs/engine_name.h"
 
 namespace hestrel {
 
@@ -61,8 +62,7 @@ int LoadYGA(platform::CDIBPlane32& surface, const std::string& name) {
 int LoadPictureFile(platform::CDIBPlane32& surface, const std::string& name) {
   CDataFile file;
   if (file.Read(name) != 0) return 1;
-  std::string extension = CDataFile::GetSuffixOf(name);
-  CDataFile::ToLower(extension);
+  const std::string extension = platform::EngineName(name).LowerExtension();
   if (extension == "yga") return DecodeYGA(surface, file.GetMemory(), file.GetSize());
   return surface.LoadFromMemory(file.GetMemory(), file.GetSize(), extension) == 0 ? 0 : 2;
 }

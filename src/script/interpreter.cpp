@@ -6,7 +6,7 @@
 #include "core/texts.h"
 #include "layers/layer_manager.h"
 #include "platform/app/errlog.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/file.h"
 #include "platform/text/sjis.h"
 
 namespace hestrel {

@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "datafile/datafile.h"
 #include "platform/app/errlog.h"
+#include "platform/fs/engine_name.h"
 #include "script/command_line.h"
 #include "script/passed_lines.h"
 #include "script/text_utils.h"
@@ -90,12 +91,7 @@ bool HScriptFile::LoadFromLines(std::span<const char* const> lines, const std::s
   ParseTable(lines);
   path_ = "__dummy__." + name;
   extension_ = name;
-  for (size_t i = 0; i < extension_.size();) {
-    const size_t n = platform::CharLength(extension_, i);
-    char& c = extension_[i];
-    if (n == 1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    i += n;
-  }
+  platform::LowerAscii(extension_);
   folder_.clear();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/fs/engine_name.h"
 #include "platform/text/sjis.h"
 
 namespace hestrel {
@@ -30,20 +31,6 @@ const char* ReadHexDigits(const char* p, uint32_t& rgb, bool& six) {
   six = digits == 6;
   rgb = value;
   return p;
-}
-
-// Byte positions of the last separator and of the last "." of a path, each
-// npos when there is none; trail bytes count for neither.
-void FindSeparatorAndDot(const std::string& path, size_t& separator, size_t& dot) {
-  separator = dot = std::string::npos;
-  for (size_t i = 0; i < path.size();) {
-    const size_t n = platform::CharLength(path, i);
-    if (n == 1) {
-      if (path[i] == '\\' || path[i] == '/') separator = i;
-      if (path[i] == '.') dot = i;
-    }
-    i += n;
-  }
 }
 
 }  // namespace
@@ -110,28 +97,17 @@ const char* ParseQuotedValue(const char* p, const char* end, std::string& out) {
 }
 
 std::string GetFolderPart(const std::string& path) {
-  size_t separator, dot;
-  FindSeparatorAndDot(path, separator, dot);
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+  return std::string(platform::EngineName(path).Folder());
 }
 
+// The last "." anywhere counts, also one in a folder name.
 std::string StripExtension(const std::string& path) {
-  size_t separator, dot;
-  FindSeparatorAndDot(path, separator, dot);
+  const size_t dot = platform::EngineName(path).LastDot();
   return dot == std::string::npos ? path : path.substr(0, dot + 1);
 }
 
 std::string GetLowerExtension(const std::string& path) {
-  size_t separator, dot;
-  FindSeparatorAndDot(path, separator, dot);
-  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
-  std::string ext = path.substr(dot + 1);
-  for (size_t i = 0; i < ext.size();) {
-    const size_t n = platform::CharLength(ext, i);
-    if (n == 1 && ext[i] >= 'A' && ext[i] <= 'Z') ext[i] = static_cast<char>(ext[i] - 'A' + 'a');
-    i += n;
-  }
-  return ext;
+  return platform::EngineName(path).LowerExtension();
 }
 
 bool ReadFillCharacter(std::string_view text, size_t& i, char fill[3]) {

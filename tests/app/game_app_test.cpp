@@ -11,7 +11,6 @@
 #include "app/headless_run.h"
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
-#include "platform/fs/fs.h"
 #include "platform/input/dik.h"
 
 namespace hestrel {

@@ -8,7 +8,6 @@
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
 #include "platform/app/app_startup.h"
-#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

@@ -17,7 +17,9 @@
 #include "layers/layer_manager.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/audio/mixer_lines.h"
-#include "platform/fs/fs.h"
+#include "platform/headless/headless.h"
+#include "platform/input/dik.h"
+
 #include "platform/graphics/screen.h"
 #include "platform/graphics/surface.h"
 #include "platform/headless/headless.h"

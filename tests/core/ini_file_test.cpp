@@ -8,7 +8,6 @@
 
 #include "datafile/temp_game.h"
 #include "platform/app/errlog.h"
-#include "platform/fs/fs.h"
 
 namespace hestrel {
 namespace {

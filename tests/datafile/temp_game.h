@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 
 namespace hestrel::test_tools {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/app/idle_tasks.h"
+#include "platform/fs/drives.h"
 #include "platform/platform.h"
 
 namespace hestrel::platform {

@@ -1,6 +1,6 @@
 #include "platform/app/app_startup.h"
 
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 
 namespace hestrel::platform {
 namespace {

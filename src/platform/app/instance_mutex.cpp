@@ -1,6 +1,6 @@
 #include "platform/app/instance_mutex.h"
 
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 #include "platform/platform.h"
 
 namespace hestrel::platform {

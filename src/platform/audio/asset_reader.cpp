@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/fs/fs.h"
+#include "platform/fs/file.h"
 
 namespace hestrel::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/fs/fs.h"
+#include "platform/fs/host_paths.h"
 
 namespace hestrel::platform {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/app/idle_tasks.h"
 #include "platform/app/timer.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/file.h"
 
 namespace hestrel::platform {
 namespace {

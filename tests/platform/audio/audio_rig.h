@@ -14,7 +14,7 @@
 #include "platform/app/app_frame.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/audio/audio_fixtures.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 #include "platform/headless/headless.h"
 
 namespace hestrel::platform::audio_test {

@@ -13,7 +13,7 @@
 
 #include "platform/audio/audio_fixtures.h"
 #include "platform/audio/sound.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/drives.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 
