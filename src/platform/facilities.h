@@ -94,7 +94,8 @@ class IMenuBar {
 };
 
 // Runs modal settings dialogs. The dialog logic lives in the engine; the host
-// only shows controls and reports what the player did.
+// only shows controls and reports what the player did. Not implemented yet:
+// the window menu's settings dialogs fill it.
 class IDialogHost {
  public:
   virtual ~IDialogHost() = default;
@@ -160,12 +161,14 @@ struct GlyphBitmap {
   std::vector<uint8_t> coverage;  // width * height, 0..255
 };
 
+// Not implemented yet: the glyph renderer's FreeType rasteriser fills it.
 class IFontRasterizer {
  public:
   virtual ~IFontRasterizer() = default;
   virtual bool Render(const GlyphRequest& request, GlyphBitmap& out) = 0;
 };
 
+// Not implemented yet: the font dialog of the settings dialogs fills it.
 class IFontCatalog {
  public:
   virtual ~IFontCatalog() = default;
