@@ -1,0 +1,125 @@
+#include "platform/text/textfont.h"
+
+#include <algorithm>
+
+#include "platform/app/errlog.h"
+#include "platform/graphics/surface.h"
+#include "platform/platform.h"
+#include "platform/text/sjis.h"
+
+namespace hestrel::platform {
+namespace {
+
+IFontRasterizer* Rasterizer() {
+  IFontRasterizer* r = HasCurrent() ? Current().fontRasterizer.get() : nullptr;
+  static bool warned = false;
+  if (!r && !warned) {
+    warned = true;
+    ErrorLog::Out("text: this platform has no font rasteriser; text is not drawn");
+  }
+  return r;
+}
+
+// Coverage c of colour over the pixel d; alpha byte 0.
+inline Pixel Over(Pixel d, Pixel colour, unsigned c) {
+  if (c == 255) return colour & 0xFFFFFFu;
+  const unsigned k = 255 - c;
+  const unsigned r = (((colour >> 16) & 0xFF) * c + ((d >> 16) & 0xFF) * k + 127) / 255;
+  const unsigned g = (((colour >> 8) & 0xFF) * c + ((d >> 8) & 0xFF) * k + 127) / 255;
+  const unsigned b = ((colour & 0xFF) * c + (d & 0xFF) * k + 127) / 255;
+  return (r << 16) | (g << 8) | b;
+}
+
+// The rectangle (x0, y0)-(x1, y1) cut to the target, filled with colour.
+void Fill(CDIBPlane32& target, int x0, int y0, int x1, int y1, Pixel colour) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, target.Width());
+  y1 = std::min(y1, target.Height());
+  Pixel* pixels = target.GetPixels();
+  for (int y = y0; y < y1; ++y) {
+    std::fill(pixels + static_cast<size_t>(y) * target.Width() + x0,
+              pixels + static_cast<size_t>(y) * target.Width() + x1, colour & 0xFFFFFFu);
+  }
+}
+
+}  // namespace
+
+void CTextFont::SetText(const std::string& sjis) {
+  if (sjis == text_) return;
+  text_ = sjis;
+  const bool ascii = std::all_of(sjis.begin(), sjis.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    code_points_.assign(sjis.begin(), sjis.end());
+  } else {
+    code_points_ = SjisToUtf32(sjis);
+  }
+}
+
+void CTextFont::GetSize(int& w, int& h) const {
+  int width = 0, height = 0;
+  IFontRasterizer* r = size_ > 0 ? Rasterizer() : nullptr;
+  if (r) {
+    GlyphRequest request{face_, 0, size_, weight_, italic_, quality_ == 4};
+    for (char32_t c : code_points_) {
+      request.codePoint = c;
+      GlyphMetrics m;
+      if (r->Measure(request, m)) width += m.advance;
+    }
+    height = size_;
+  }
+  w = width + 3;
+  h = height + 3;
+}
+
+void CTextFont::Draw(CDIBPlane32& target, int x, int y) const {
+  IFontRasterizer* r = size_ > 0 ? Rasterizer() : nullptr;
+  if (!r || target.IsEmpty()) return;
+  GlyphRequest request{face_, 0, size_, weight_, italic_, quality_ == 4};
+  int width = 0, baseline = 0;
+  for (char32_t c : code_points_) {
+    request.codePoint = c;
+    GlyphMetrics m;
+    if (r->Measure(request, m)) {
+      width += m.advance;
+      baseline = m.baseline;
+    }
+  }
+  if (back_ != kNone) Fill(target, x, y, x + width, y + size_, ColorRefToPixel(static_cast<ColorRef>(back_)));
+
+  GlyphBitmap glyph;
+  auto pass = [&](int ox, int oy, Pixel colour) {
+    int pen = ox;
+    for (char32_t c : code_points_) {
+      request.codePoint = c;
+      if (!r->Render(request, glyph)) continue;
+      const int x0 = std::max(pen, 0), x1 = std::min(pen + glyph.width, target.Width());
+      const int y0 = std::max(oy, 0), y1 = std::min(oy + glyph.height, target.Height());
+      for (int ty = y0; ty < y1; ++ty) {
+        const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(ty - oy) * glyph.width;
+        Pixel* row = target.GetPixels() + static_cast<size_t>(ty) * target.Width();
+        for (int tx = x0; tx < x1; ++tx) {
+          const unsigned c = cov[tx - pen];
+          if (c) row[tx] = Over(row[tx], colour, c);
+        }
+      }
+      pen += glyph.width;
+    }
+    // Underline below the baseline, strike-out through the middle of the
+    // small letters, as thick as a stroke of the face at this size.
+    const int thickness = std::max(1, size_ / 16);
+    if (underline_) {
+      const int top = std::min(oy + baseline + 1, oy + size_ - thickness);
+      Fill(target, ox, top, ox + width, std::min(top + thickness, oy + size_), colour);
+    }
+    if (strike_out_) {
+      const int top = oy + baseline - size_ * 3 / 10;
+      Fill(target, ox, top, ox + width, top + thickness, colour);
+    }
+  };
+  if (shadow_ != kNone) pass(x + 1, y + 1, ColorRefToPixel(static_cast<ColorRef>(shadow_)));
+  pass(x, y, ColorRefToPixel(color_));
+}
+
+}  // namespace hestrel::platform
