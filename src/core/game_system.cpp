@@ -12,6 +12,9 @@
 #include "platform/app/errlog.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
+#include "text/font_list.h"
+#include "text/msg_history.h"
+#include "text/text_draw.h"
 #include "platform/audio/asset_reader.h"
 #include "platform/fs/fs.h"
 #include "platform/audio/mixer_lines.h"
@@ -28,6 +31,9 @@ HInputState* g_input = nullptr;
 HBgmPlayer* g_bgm = nullptr;
 HVoicePlayer* g_voice = nullptr;
 HSoundEffects* g_effects = nullptr;
+HTextDraw* g_text_draw = nullptr;
+HMsgHistory* g_msg_history = nullptr;
+HFontList* g_font_list = nullptr;
 
 namespace {
 
@@ -71,6 +77,8 @@ void HGameSystem::DeleteServices() {
   g_layers = nullptr;
   delete g_input;
   g_input = nullptr;
+  delete g_text_draw;
+  g_text_draw = nullptr;
   delete g_bgm;
   g_bgm = nullptr;
   delete g_voice;
@@ -79,6 +87,10 @@ void HGameSystem::DeleteServices() {
   g_effects = nullptr;
   delete g_script;
   g_script = nullptr;
+  delete g_msg_history;
+  g_msg_history = nullptr;
+  delete g_font_list;
+  g_font_list = nullptr;
   owns_services_ = false;
 }
 
@@ -249,10 +261,13 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   DeleteServices();
   g_layers = new HLayerManager();
   g_input = new HInputState();
+  g_text_draw = new HTextDraw();
   g_bgm = new HBgmPlayer();
   g_voice = new HVoicePlayer();
   g_effects = new HSoundEffects();
   g_script = new ScriptInterpreter();
+  g_msg_history = new HMsgHistory();
+  g_font_list = new HFontList();
   owns_services_ = true;
 
   BuildCommandSignatureTable();

@@ -27,6 +27,9 @@ class HInputState;
 class HBgmPlayer;
 class HVoicePlayer;
 class HSoundEffects;
+class HTextDraw;
+class HMsgHistory;
+class HFontList;
 
 class HGameSystem {
  public:
@@ -191,5 +194,8 @@ extern HInputState* g_input;
 extern HBgmPlayer* g_bgm;
 extern HVoicePlayer* g_voice;
 extern HSoundEffects* g_effects;
+extern HTextDraw* g_text_draw;
+extern HMsgHistory* g_msg_history;
+extern HFontList* g_font_list;
 
 }  // namespace hestrel
