@@ -25,9 +25,9 @@ void ClearPart(CDIBPlane32& s, int w, int h) {
   s.Clear(0, &r);
 }
 
-// The colour of row i: the text colour mixed toward the gradation colour
-// over size rows, starting again every pitch rows. Pixel order.
-Pixel GradationRow(Pixel text, Pixel grad, int32_t row, int32_t size, int32_t pitch) {
+}  // namespace
+
+Pixel GradationColour(Pixel text, Pixel grad, int32_t row, int32_t size, int32_t pitch) {
   if (size <= 0) return grad;  // the limit of the mix for a size of 0 or less
   int64_t t = pitch > 0 ? row % pitch : row;
   t = std::min<int64_t>(t, size);
@@ -38,8 +38,6 @@ Pixel GradationRow(Pixel text, Pixel grad, int32_t row, int32_t size, int32_t pi
   }
   return out;
 }
-
-}  // namespace
 
 Pixel CompositePixel(Pixel src, Pixel dst) {
   const uint32_t f = src >> 24;
@@ -185,7 +183,7 @@ void HTextDraw::Colour(int32_t s, const HGlyphMetrics& m, bool withEdge) {
   const size_t tw = static_cast<size_t>(text_surface_.Width());
   const unsigned shift = s == 4 ? 4 : s == 2 ? 2 : 0;
   for (int i = 0; i < rows; ++i) {
-    const Pixel rowColour = gradation_ ? GradationRow(colour, grad, i, m.size, m.line_pitch) : colour;
+    const Pixel rowColour = gradation_ ? GradationColour(colour, grad, i, m.size, m.line_pitch) : colour;
     const Pixel* block = mask + static_cast<size_t>(i) * s * mw;
     for (int j = 0; j < cols; ++j) {
       unsigned sum = 0;

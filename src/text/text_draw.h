@@ -26,6 +26,11 @@ namespace hestrel {
 void CompositeBlt(platform::CDIBPlane32& dst, const platform::CDIBPlane32& src, int x, int y,
                   int w, int h);
 platform::Pixel CompositePixel(platform::Pixel src, platform::Pixel dst);
+// The colour of row `row` of a gradation glyph (pixel order): per channel
+// ((size - t) * text + t * grad) / size with t = min(row mod pitch, size),
+// so the mix restarts every pitch rows; a size of 0 or less gives grad.
+platform::Pixel GradationColour(platform::Pixel text, platform::Pixel grad, int32_t row,
+                                int32_t size, int32_t pitch);
 
 class HTextDraw {
  public:
