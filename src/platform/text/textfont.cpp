@@ -43,17 +43,37 @@ void Fill(CDIBPlane32& target, int x0, int y0, int x1, int y1, Pixel colour) {
   }
 }
 
+// The code point of a double-byte character, converted once and kept: a
+// glyph's text is set for every measure and draw.
+char32_t DoubleByte(std::string_view pair) {
+  static char32_t known[1 << 16];  // 0: not converted yet
+  char32_t& slot = known[(static_cast<unsigned char>(pair[0]) << 8) | static_cast<unsigned char>(pair[1])];
+  if (slot == 0) {
+    const std::u32string one = SjisToUtf32(pair);
+    slot = one.size() == 1 ? one[0] : U'\uFFFD';
+  }
+  return slot;
+}
+
 }  // namespace
 
 void CTextFont::SetText(const std::string& sjis) {
   if (sjis == text_) return;
   text_ = sjis;
-  const bool ascii = std::all_of(sjis.begin(), sjis.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    code_points_.assign(sjis.begin(), sjis.end());
-  } else {
-    code_points_ = SjisToUtf32(sjis);
+  code_points_.clear();
+  for (size_t i = 0; i < sjis.size();) {
+    const size_t n = CharLength(sjis, i);
+    const auto c = static_cast<unsigned char>(sjis[i]);
+    if (n == 2) {
+      code_points_.push_back(DoubleByte(std::string_view(sjis).substr(i, 2)));
+    } else if (c < 0x80) {
+      code_points_.push_back(c);
+    } else {
+      // Half-width katakana and stray bytes: the whole text through iconv.
+      code_points_ = SjisToUtf32(sjis);
+      return;
+    }
+    i += n;
   }
 }
 
