@@ -1,6 +1,7 @@
 #include "text/text_draw.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/game_system.h"
 #include "core/texts.h"
@@ -167,34 +168,58 @@ void HTextDraw::Draw(CDIBPlane32& target) {
   DrawScaled(target, draw_mode_ == 1 ? 2 : draw_mode_ == 2 ? 4 : 1);
 }
 
+namespace {
+
+// Coverage of output pixel (j, i): the low byte of the mask pixel, or the
+// truncated average of its s x s block.
+template <int S>
+void ColourRows(const Pixel* mask, size_t mw, Pixel* text, Pixel* edges, size_t tw, int rows,
+                int cols, Pixel colour, Pixel edge, const Pixel* rowColours) {
+  constexpr unsigned kShift = S == 4 ? 4 : S == 2 ? 2 : 0;
+  for (int i = 0; i < rows; ++i) {
+    const Pixel c = rowColours ? rowColours[i] : colour;
+    const Pixel* block = mask + static_cast<size_t>(i) * S * mw;
+    Pixel* t = text + static_cast<size_t>(i) * tw;
+    Pixel* e = edges ? edges + static_cast<size_t>(i) * tw : nullptr;
+    for (int j = 0; j < cols; ++j) {
+      unsigned sum = 0;
+      for (int by = 0; by < S; ++by) {
+        const Pixel* p = block + by * mw + static_cast<size_t>(j) * S;
+        for (int bx = 0; bx < S; ++bx) sum += p[bx] & 0xFF;
+      }
+      const Pixel alpha = static_cast<Pixel>(sum >> kShift) << 24;
+      t[j] = alpha | c;
+      if (e) e[j] = alpha | edge;
+    }
+  }
+}
+
+}  // namespace
+
 void HTextDraw::Colour(int32_t s, const HGlyphMetrics& m, bool withEdge) {
   if (text_surface_.IsEmpty() || mask_.IsEmpty() || (withEdge && edge_surface_.IsEmpty())) return;
   // The work surfaces may be smaller than the work size when one could not
   // be made; nothing outside them is touched.
   const int cols = std::min({work_w_, m.width / s, text_surface_.Width(), mask_.Width() / s});
   const int rows = std::min({work_h_, m.height / s, text_surface_.Height(), mask_.Height() / s});
+  if (cols <= 0 || rows <= 0) return;
   const Pixel colour = platform::ColorRefToPixel(m.colour) & 0xFFFFFFu;
   const Pixel edge = platform::ColorRefToPixel(m.edge_colour) & 0xFFFFFFu;
-  const Pixel grad = platform::ColorRefToPixel(gradation_colour_) & 0xFFFFFFu;
-  const Pixel* mask = mask_.GetPixels();
-  const size_t mw = static_cast<size_t>(mask_.Width());
-  Pixel* text = text_surface_.GetPixels();
+  std::vector<Pixel> gradation;
+  if (gradation_) {
+    const Pixel grad = platform::ColorRefToPixel(gradation_colour_) & 0xFFFFFFu;
+    gradation.resize(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) gradation[static_cast<size_t>(i)] = GradationColour(colour, grad, i, m.size, m.line_pitch);
+  }
+  const Pixel* rowColours = gradation_ ? gradation.data() : nullptr;
   Pixel* edges = withEdge ? edge_surface_.GetPixels() : nullptr;
-  const size_t tw = static_cast<size_t>(text_surface_.Width());
-  const unsigned shift = s == 4 ? 4 : s == 2 ? 2 : 0;
-  for (int i = 0; i < rows; ++i) {
-    const Pixel rowColour = gradation_ ? GradationColour(colour, grad, i, m.size, m.line_pitch) : colour;
-    const Pixel* block = mask + static_cast<size_t>(i) * s * mw;
-    for (int j = 0; j < cols; ++j) {
-      unsigned sum = 0;
-      for (int by = 0; by < s; ++by) {
-        const Pixel* p = block + by * mw + static_cast<size_t>(j) * s;
-        for (int bx = 0; bx < s; ++bx) sum += p[bx] & 0xFF;
-      }
-      const Pixel alpha = static_cast<Pixel>(sum >> shift) << 24;
-      text[i * tw + j] = alpha | rowColour;
-      if (edges) edges[i * tw + j] = alpha | edge;
-    }
+  const size_t mw = static_cast<size_t>(mask_.Width()), tw = static_cast<size_t>(text_surface_.Width());
+  if (s == 4) {
+    ColourRows<4>(mask_.GetPixels(), mw, text_surface_.GetPixels(), edges, tw, rows, cols, colour, edge, rowColours);
+  } else if (s == 2) {
+    ColourRows<2>(mask_.GetPixels(), mw, text_surface_.GetPixels(), edges, tw, rows, cols, colour, edge, rowColours);
+  } else {
+    ColourRows<1>(mask_.GetPixels(), mw, text_surface_.GetPixels(), edges, tw, rows, cols, colour, edge, rowColours);
   }
 }
 

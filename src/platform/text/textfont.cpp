@@ -116,12 +116,18 @@ void CTextFont::Draw(CDIBPlane32& target, int x, int y) const {
       if (!r->Render(request, glyph)) continue;
       const int x0 = std::max(pen, 0), x1 = std::min(pen + glyph.width, target.Width());
       const int y0 = std::max(oy, 0), y1 = std::min(oy + glyph.height, target.Height());
+      const Pixel solid = colour & 0xFFFFFFu;
       for (int ty = y0; ty < y1; ++ty) {
-        const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(ty - oy) * glyph.width;
+        const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(ty - oy) * glyph.width + (x0 - pen);
         Pixel* row = target.GetPixels() + static_cast<size_t>(ty) * target.Width();
-        for (int tx = x0; tx < x1; ++tx) {
-          const unsigned c = cov[tx - pen];
-          if (c) row[tx] = Over(row[tx], colour, c);
+        if (request.monochrome) {
+          // Full or empty coverage only: a select the compiler can vectorise.
+          for (int tx = x0; tx < x1; ++tx) row[tx] = cov[tx - x0] ? solid : row[tx];
+        } else {
+          for (int tx = x0; tx < x1; ++tx) {
+            const unsigned c = cov[tx - x0];
+            if (c) row[tx] = Over(row[tx], colour, c);
+          }
         }
       }
       pen += glyph.width;
