@@ -12,6 +12,7 @@
 #include "core/game_system.h"
 #include "platform/graphics/surface.h"
 #include "platform/headless/synthetic_font.h"
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "script/variables.h"
 #include "text/msg_history.h"
@@ -21,14 +22,8 @@
 namespace {
 
 using namespace hestrel;
-
-class SilentBox : public platform::IMessageBox {
- public:
-  platform::MbResult Show(const std::string&, const std::string&, platform::MbButtons,
-                          platform::MbFlags) override {
-    return platform::MbResult::kOk;
-  }
-};
+using fuzz::Check;
+using fuzz::SilentBox;
 
 // References to the date and time variables read the clock.
 class StillClock : public platform::IClock {
@@ -38,10 +33,6 @@ class StillClock : public platform::IClock {
   void SleepUntilMs(uint64_t) override {}
   platform::LocalTime LocalNow() override { return {2000, 1, 1, 0, 0, 0}; }
 };
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 HVar* Store() {
   auto p = std::make_unique<platform::Platform>();
@@ -85,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     control.Next(true);
     HTextToken token = control.CurrentToken();
     Check(token.kind >= HTextToken::kCommand && token.kind <= HTextToken::kEnd);
-    if (token.kind == HTextToken::kGlyph && token.char_format.size <= 64) {
+    // Only small glyphs are drawn: large sizes and shadow offsets make the
+    // work surfaces large, which costs time and finds nothing new.
+    const HCharFormat& f = token.char_format;
+    if (token.kind == HTextToken::kGlyph && f.size <= 64 && std::abs(f.shadow_dx) <= 64 &&
+        std::abs(f.shadow_dy) <= 64) {
       int32_t w = 0, h = 0;
       token.char_format.MeasureGlyph(w, h);
       Check(w >= 0 && h >= 0);
@@ -104,5 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   control.ParseFormatOnly(text, charFormat, paragraphFormat);
   Check(control.IsEmpty());
   Check(HTextControl::ExpandText(text, vars).size() <= 19999);
+  // Nothing is kept from one input to the next (a history that only grows
+  // would also set off the leak check on every input).
+  g_msg_history->Clear();
   return 0;
 }
