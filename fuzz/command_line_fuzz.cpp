@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "script/command_line.h"
 #include "script/command_table.h"
@@ -20,18 +21,8 @@
 namespace {
 
 using namespace hestrel;
-
-class SilentBox : public platform::IMessageBox {
- public:
-  platform::MbResult Show(const std::string&, const std::string&, platform::MbButtons,
-                          platform::MbFlags) override {
-    return platform::MbResult::kOk;
-  }
-};
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::Check;
+using fuzz::SilentBox;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "script/expression.h"
 #include "script/script_file.h"
@@ -18,19 +19,8 @@
 namespace {
 
 using namespace hestrel;
-
-// Message boxes answer at once; the reader shows none, the kit needs one.
-class SilentBox : public platform::IMessageBox {
- public:
-  platform::MbResult Show(const std::string&, const std::string&, platform::MbButtons,
-                          platform::MbFlags) override {
-    return platform::MbResult::kOk;
-  }
-};
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::Check;
+using fuzz::SilentBox;
 
 // The lines of the input split at CR LF, cut at a NUL, as keys and labels
 // to look up.

@@ -93,7 +93,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& out, 
 
 HeadlessRunner::HeadlessRunner(HeadlessRunOptions options, std::vector<ScriptedEvent> events)
     : options_(std::move(options)), events_(std::move(events)) {
-  auto owned = platform::headless::MakeHeadless();
+  platform::headless::HeadlessOptions headless;
+  headless.font = options_.font;
+  auto owned = platform::headless::MakeHeadless(headless);
   platform_ = owned.get();
   auto& box = platform_->recordingMessageBox();
   box.SetEchoToStderr(true);

@@ -23,6 +23,9 @@ struct HeadlessRunOptions {
   };
   std::vector<Shot> shotAt;
   std::vector<platform::MbResult> answers;
+  // The installed fonts, as the window's run draws; --font synthetic picks
+  // the box font of the tests.
+  platform::headless::HeadlessOptions::Font font = platform::headless::HeadlessOptions::Font::kFreeType;
 };
 
 // One scripted event at the start of a frame.

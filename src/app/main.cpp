@@ -26,7 +26,8 @@ namespace {
 const char kUsage[] =
     "usage: hestrel [PATH]\n"
     "       hestrel --headless [--frames N] [--input FILE] [--shot-every K --shot-dir DIR]\n"
-    "               [--shot-at FRAME:FILE.png ...] [--answer yes|no ...] [PATH]\n"
+    "               [--shot-at FRAME:FILE.png ...] [--answer yes|no ...] [--font synthetic]\n"
+    "               [PATH]\n"
     "PATH is the game's program file, its .HSK file or its folder.\n";
 
 struct CommandLine {
@@ -87,6 +88,13 @@ bool Parse(int argc, char** argv, CommandLine& cl, std::string& error) {
       else if (s == "no") cl.run.answers.push_back(hestrel::platform::MbResult::kNo);
       else if (s == "ok") cl.run.answers.push_back(hestrel::platform::MbResult::kOk);
       else return error = "--answer wants yes, no or ok", false;
+    } else if (a == "--font") {
+      if (!value(v)) return false;
+      const std::string s = v;
+      using Font = hestrel::platform::headless::HeadlessOptions::Font;
+      if (s == "synthetic") cl.run.font = Font::kSynthetic;
+      else if (s == "freetype") cl.run.font = Font::kFreeType;
+      else return error = "--font wants synthetic or freetype", false;
     } else if (a == "--help" || a == "-h") {
       error.clear();
       return false;

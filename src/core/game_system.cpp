@@ -24,6 +24,9 @@
 #include "platform/text/sjis.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
+#include "text/font_list.h"
+#include "text/msg_history.h"
+#include "text/text_draw.h"
 
 namespace hestrel {
 
@@ -33,6 +36,9 @@ HInputState* g_input = nullptr;
 HBgmPlayer* g_bgm = nullptr;
 HVoicePlayer* g_voice = nullptr;
 HSoundEffects* g_effects = nullptr;
+HTextDraw* g_text_draw = nullptr;
+HMsgHistory* g_msg_history = nullptr;
+HFontList* g_font_list = nullptr;
 
 HGameSystem::HGameSystem() {
   about_text = "\r\nHestrel\r\n";
@@ -67,10 +73,13 @@ void Remove(std::unique_ptr<Service>& owner, Service*& global) {
 void HGameSystem::CreateServices() {
   Install(layers_, g_layers, std::make_unique<HLayerManager>());
   Install(input_, g_input, std::make_unique<HInputState>());
+  Install(text_draw_, g_text_draw, std::make_unique<HTextDraw>());
   Install(bgm_, g_bgm, std::make_unique<HBgmPlayer>());
   Install(voice_, g_voice, std::make_unique<HVoicePlayer>());
   Install(effects_, g_effects, std::make_unique<HSoundEffects>());
   Install(script_, g_script, std::make_unique<ScriptInterpreter>());
+  Install(msg_history_, g_msg_history, std::make_unique<HMsgHistory>());
+  Install(font_list_, g_font_list, std::make_unique<HFontList>());
   owns_services_ = true;
 }
 
@@ -79,10 +88,13 @@ void HGameSystem::DeleteServices() {
   // every service and the command signature table.
   Remove(layers_, g_layers);
   Remove(input_, g_input);
+  Remove(text_draw_, g_text_draw);
   Remove(bgm_, g_bgm);
   Remove(voice_, g_voice);
   Remove(effects_, g_effects);
   Remove(script_, g_script);
+  Remove(msg_history_, g_msg_history);
+  Remove(font_list_, g_font_list);
   command_signatures.Clear();
   frame_rate.Teardown();
   owns_services_ = false;

@@ -30,6 +30,9 @@ class HBgmPlayer;
 class HVoicePlayer;
 class HSoundEffects;
 class ScriptInterpreter;
+class HTextDraw;
+class HMsgHistory;
+class HFontList;
 
 class HGameSystem {
  public:
@@ -194,10 +197,13 @@ class HGameSystem {
   // DeleteServices resets each one explicitly.
   std::unique_ptr<HLayerManager> layers_;
   std::unique_ptr<HInputState> input_;
+  std::unique_ptr<HTextDraw> text_draw_;
   std::unique_ptr<HBgmPlayer> bgm_;
   std::unique_ptr<HVoicePlayer> voice_;
   std::unique_ptr<HSoundEffects> effects_;
   std::unique_ptr<ScriptInterpreter> script_;
+  std::unique_ptr<HMsgHistory> msg_history_;
+  std::unique_ptr<HFontList> font_list_;
   bool owns_services_ = false;
 };
 
@@ -212,5 +218,8 @@ extern HInputState* g_input;
 extern HBgmPlayer* g_bgm;
 extern HVoicePlayer* g_voice;
 extern HSoundEffects* g_effects;
+extern HTextDraw* g_text_draw;
+extern HMsgHistory* g_msg_history;
+extern HFontList* g_font_list;
 
 }  // namespace hestrel

@@ -145,27 +145,44 @@ class IInstanceGuard {
   virtual bool TakeRaiseRequest() = 0;
 };
 
-// Glyph rendering for the kit's text object.
+// Glyph rendering for the kit's text object (platform/text/textfont.h).
+//
+// A glyph is drawn into its cell: as wide as its advance and as high as the
+// size, with ppem = size, the baseline at a fixed row and whatever of the
+// outline lies outside the cell cut off. Sizes of 0 or less, and sizes above
+// kMaxGlyphSize, give no glyph.
+constexpr int kMaxGlyphSize = 2048;
+
 struct GlyphRequest {
-  std::string sjisFace;
+  std::string sjisFace;  // "" is the default face
   uint32_t codePoint = 0;
-  int size = 0;
-  int weight = 400;
+  int size = 0;          // pixels
+  int weight = 400;      // below 600 regular, 600 and up bold
   bool italic = false;
-  bool monochrome = false;
+  bool monochrome = false;  // full or empty coverage only, no smoothing
+};
+
+// What measuring needs: no pixels are made for it.
+struct GlyphMetrics {
+  int advance = 0;   // whole pixels
+  int baseline = 0;  // row of the baseline from the top of the cell
 };
 
 struct GlyphBitmap {
   int width = 0;       // advance box width in pixels
   int height = 0;      // = size
-  std::vector<uint8_t> coverage;  // width * height, 0..255
+  int baseline = 0;    // as in GlyphMetrics
+  std::vector<uint8_t> coverage;  // width * height, rows top-down, 0..255
 };
 
 // Not implemented yet: the glyph renderer's FreeType rasteriser fills it.
 class IFontRasterizer {
  public:
   virtual ~IFontRasterizer() = default;
+  // False (out empty) when there is no glyph for the request.
   virtual bool Render(const GlyphRequest& request, GlyphBitmap& out) = 0;
+  // The advance and baseline Render would give, without drawing.
+  virtual bool Measure(const GlyphRequest& request, GlyphMetrics& out) = 0;
 };
 
 // Not implemented yet: the font dialog of the settings dialogs fills it.

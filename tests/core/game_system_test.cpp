@@ -141,6 +141,9 @@ TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
   EXPECT_NE(g_voice, nullptr);
   EXPECT_NE(g_bgm, nullptr);
   EXPECT_NE(g_effects, nullptr);
+  EXPECT_NE(g_text_draw, nullptr);
+  EXPECT_NE(g_msg_history, nullptr);
+  EXPECT_NE(g_font_list, nullptr);
   // A voice wait of 0 ms holds the script until the next update.
   g_voice->WaitUntil(0);
   EXPECT_EQ(game.ScriptWaitCounter, 1);
@@ -151,6 +154,9 @@ TEST_F(GameSystemTest, InitMakesTheServicesAndShutdownDeletesThem) {
   EXPECT_EQ(g_voice, nullptr);
   EXPECT_EQ(g_bgm, nullptr);
   EXPECT_EQ(g_effects, nullptr);
+  EXPECT_EQ(g_text_draw, nullptr);
+  EXPECT_EQ(g_msg_history, nullptr);
+  EXPECT_EQ(g_font_list, nullptr);
   g_system = nullptr;
 }
 

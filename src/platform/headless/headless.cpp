@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "platform/headless/headless_menu.h"
+#include "platform/headless/synthetic_font.h"
+#include "platform/text/freetype_font.h"
 #include "platform/text/sjis.h"
 
 namespace hestrel::platform::headless {
@@ -245,6 +247,11 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) {
   audio = std::make_unique<NullAudioDevice>(fakeClock());
   menuBar = std::make_unique<RecordingMenuBar>();
   shell = std::make_unique<RecordingShell>();
+  if (options.font == HeadlessOptions::Font::kFreeType) {
+    fontRasterizer = MakeFreeTypeRasterizer();
+  } else {
+    fontRasterizer = std::make_unique<SyntheticFont>();
+  }
 }
 
 std::unique_ptr<HeadlessPlatform> MakeHeadless(const HeadlessOptions& options) {

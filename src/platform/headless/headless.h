@@ -202,6 +202,10 @@ struct HeadlessOptions {
   uint64_t startMs = 0;
   LocalTime localTime{2000, 1, 1, 0, 0, 0};
   bool fullScreenPossible = true;
+  // The box font of synthetic_font.h (what tests predict pixels with), or the
+  // installed fonts through FreeType, as the window's run draws them.
+  enum class Font { kSynthetic, kFreeType };
+  Font font = Font::kSynthetic;
 };
 
 // The headless bundle, with typed access to its parts for tests.

@@ -1,6 +1,5 @@
 #include "platform/sdl/imgui_glue.h"
 
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_internal.h>  // ImTextCharFromUtf8
 
@@ -10,40 +9,11 @@
 #include <cstring>
 
 #include "platform/sdl/present_tracker.h"
+#include "platform/text/font_resolver.h"
+#include "platform/text/freetype_font.h"
 
 namespace hestrel::platform::sdl {
 namespace {
-
-std::string MatchFile(FcConfig* config, FcPattern* pattern, const char* wantFamily,
-                      int* faceIndex) {
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  if (!match) return {};
-  std::string file;
-  bool fits = false;
-  if (wantFamily) {
-    // fontconfig always answers with some font: take it only when it is the family asked for.
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-      if (std::strcmp(reinterpret_cast<const char*>(family), wantFamily) == 0) fits = true;
-    }
-  } else {
-    FcLangSet* langs = nullptr;
-    fits = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-           FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-  }
-  FcChar8* path = nullptr;
-  if (fits && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-    file = reinterpret_cast<const char*>(path);
-    int index = 0;
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    *faceIndex = index;
-  }
-  FcPatternDestroy(match);
-  return file;
-}
 
 bool Readable(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -76,20 +46,15 @@ int ReadWhole(const std::string& path, void** out) {
 
 std::string FindJapaneseFontFile(int* faceIndex) {
   *faceIndex = 0;
-  if (!FcInit()) return {};
-  FcConfig* config = FcConfigGetCurrent();
-  FcPattern* byFamily = FcPatternCreate();
-  FcPatternAddString(byFamily, FC_FAMILY, reinterpret_cast<const FcChar8*>("IPAGothic"));
-  std::string file = MatchFile(config, byFamily, "IPAGothic", faceIndex);
-  FcPatternDestroy(byFamily);
-  if (file.empty()) {
-    FcPattern* byLang = FcPatternCreate();
-    FcPatternAddString(byLang, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    file = MatchFile(config, byLang, nullptr, faceIndex);
-    FcPatternDestroy(byLang);
+  // The game's default face, through the configuration the text object uses,
+  // so that the program loads fontconfig's configuration once.
+  FontMatch match;
+  if (!FontResolver::Shared().Resolve(FamilyForFace(""), false, false, match) || !match.japanese ||
+      !Readable(match.file)) {
+    return {};
   }
-  if (!file.empty() && !Readable(file)) file.clear();
-  return file;
+  *faceIndex = match.index;
+  return match.file;
 }
 
 std::unique_ptr<ImGuiGlue> ImGuiGlue::Create(SDL_Renderer* renderer, int width, int height) {

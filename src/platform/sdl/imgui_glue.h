@@ -25,8 +25,9 @@ namespace hestrel::platform::sdl {
 // The size of the overlay's font in pixels, and so its line height.
 constexpr float kOverlayFontSize = 18.0f;
 
-// A Japanese face for ImGui: IPA Gothic, else fontconfig's best match for
-// Japanese. Empty when there is none; *faceIndex is the face in the file.
+// A Japanese face for ImGui: the face "ＭＳ ゴシック" resolves to (IPA Gothic
+// where no MS face is installed). Empty when no Japanese face is installed;
+// *faceIndex is the face in the file.
 std::string FindJapaneseFontFile(int* faceIndex);
 
 class ImGuiGlue {

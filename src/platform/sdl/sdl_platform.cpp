@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_menu.h"
 #include "platform/sdl/sdl_msgbox.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/text/freetype_font.h"
 
 namespace hestrel::platform::sdl {
 namespace {
@@ -48,6 +49,7 @@ SdlPlatform::SdlPlatform() {
   input = std::move(in);
   instanceGuard = std::move(guard);
   shell = std::make_unique<SpawnShell>();
+  fontRasterizer = MakeFreeTypeRasterizer();
 }
 
 SdlPlatform::~SdlPlatform() {
