@@ -8,6 +8,7 @@
 #include "core/voice_player.h"
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
+#include "layers/dirty_rects.h"
 #include "layers/layer_manager.h"
 #include "platform/app/app_startup.h"
 #include "platform/app/errlog.h"
@@ -65,6 +66,15 @@ HGameSystem::HGameSystem() {
 HGameSystem::~HGameSystem() {
   // A run that ended without Shutdown still frees the services it made.
   if (owns_services_) DeleteServices();
+  DeleteDirtyRects();
+}
+
+void HGameSystem::DeleteDirtyRects() {
+  // Last of all: removing the layers' cells marks their areas in it.
+  if (!owns_dirty_rects_) return;
+  delete g_dirty_rects;
+  g_dirty_rects = nullptr;
+  owns_dirty_rects_ = false;
 }
 
 void HGameSystem::DeleteServices() {
@@ -246,8 +256,13 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   }
   random.Seed(platform::Clock().TickCount());
 
-  // The engine-wide services, in their order.
+  // The engine-wide services, in their order: the dirty-rectangle tracker
+  // first, since every cell change marks it.
   DeleteServices();
+  DeleteDirtyRects();
+  g_dirty_rects = new HDirtyRects();
+  g_dirty_rects->Init(screen_width, screen_height);
+  owns_dirty_rects_ = true;
   g_layers = new HLayerManager();
   g_input = new HInputState();
   g_bgm = new HBgmPlayer();
@@ -412,6 +427,7 @@ void HGameSystem::Shutdown() {
   DeleteServices();
   command_signatures.Clear();
   frame_rate.Teardown();
+  DeleteDirtyRects();
 }
 
 void HGameSystem::BuildCommandSignatureTable() { command_signatures.Build(); }

@@ -178,8 +178,11 @@ class HGameSystem {
   // Deletes the engine-wide services in their order and clears their
   // pointers.
   void DeleteServices();
+  // Deletes the dirty-rectangle tracker, which outlives the other services.
+  void DeleteDirtyRects();
 
   bool owns_services_ = false;
+  bool owns_dirty_rects_ = false;
 };
 
 // The one engine object, and the engine-wide screen surface (the screen's
