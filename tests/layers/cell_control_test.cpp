@@ -258,5 +258,78 @@ TEST_F(CellControl, SlotDefaultsReachTheCellThatShowsIt) {
   EXPECT_FALSE(control.CellState(0)->alpha);
 }
 
+TEST_F(CellControl, PixelOperationsWorkFromTheSourceRectanglesCorner) {
+  HCellControl control;
+  control.AddCgSlots(4, 0);
+  control.CreateCgBox(0, 8, 8, 0x00000000, false);
+  control.CreateCgBox(1, 8, 8, 0x00000000, false);
+  const Rect part{2, 2, 6, 6};
+  control.SetCgSourceRect(0, &part);
+  // [1, 3) x [1, 3) of the part is [3, 5) x [3, 5) of the surface; the rest
+  // of the rectangle lies outside and is cut.
+  control.FillCgRect(0, 1, 1, 3, 3, 0x00FF0000);
+  control.FillCgRect(0, -10, 5, 100, 100, 0x0000FF00);
+  const platform::CDIBPlane32& a = *control.Slot(0)->surface;
+  EXPECT_EQ(a.GetPixel(3, 3), 0x00FF0000u);
+  EXPECT_EQ(a.GetPixel(4, 4), 0x00FF0000u);
+  EXPECT_EQ(a.GetPixel(5, 5), 0u);
+  EXPECT_EQ(a.GetPixel(0, 7), 0x0000FF00u);
+  EXPECT_EQ(a.GetPixel(0, 6), 0u);
+  // The copy's rectangle is taken from the source slot's corner, its place
+  // from the destination slot's.
+  const Rect from{1, 1, 2, 2};
+  control.SetCgSourceRect(1, &part);
+  control.CopyCgRect(0, &from, 1, 0, 0);
+  EXPECT_EQ(control.Slot(1)->surface->GetPixel(2, 2), 0x00FF0000u);
+  EXPECT_EQ(control.Slot(1)->surface->GetPixel(3, 3), 0u);
+  platform::CDIBPlane32 out;
+  out.CreateAndClear(4, 4);
+  const platform::Size twice{8, 8};
+  control.DrawCgTo(0, out, 0, 0, nullptr);
+  EXPECT_EQ(out.GetPixel(1, 1), 0x00FF0000u);
+  EXPECT_EQ(out.GetPixel(0, 0), 0u);
+  out.Clear(0);
+  control.DrawCgTo(0, out, -4, -4, &twice);  // stretched: the part's (2, 2) at (0, 0), (3, 3) at (2, 2)
+  EXPECT_EQ(out.GetPixel(0, 0), 0x00FF0000u);
+  EXPECT_EQ(out.GetPixel(2, 2), 0u);
+
+  // Bar and effect slots have no surface; a bar has a picture, an effect none.
+  control.MakeBarCg(2, 30, 7);
+  control.MakeEffectCg(3);
+  int32_t w = -1, h = -1;
+  control.GetCgSize(3, w, h);
+  EXPECT_EQ(w, -1);
+  control.GetCgSize(2, w, h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(control.Slot(2)->bar_width, 30);
+  EXPECT_TRUE(control.Slot(3)->IsEffect());
+  EXPECT_FALSE(control.Slot(2)->IsEffect());
+  EXPECT_EQ(control.GetCgPixel(2, 0, 0), 0u);
+}
+
+class FadingGlyph : public HGlyphSource {
+ public:
+  void MeasureGlyph(int32_t& w, int32_t& h) const override { w = 3, h = 5; }
+  void DrawGlyph(platform::CDIBPlane32& s) const override { s.Clear(0xFF112233); }
+  bool FadesIn() const override { return true; }
+};
+
+TEST_F(CellControl, GlyphSlotsFadeInTheirCells) {
+  HCellControl control;
+  control.AddCgSlots(1, 0);
+  control.SetCgFromGlyph(0, FadingGlyph());
+  control.AddCells(1, 0);
+  control.SetCell(0, 0, 0, 0);
+  const HCell& slot = *control.Slot(0);
+  EXPECT_EQ(slot.width, 3);
+  EXPECT_TRUE(slot.per_pixel_alpha);
+  EXPECT_EQ(slot.surface->GetPixel(2, 4), 0xFF112233u);
+  const HCellDrawState& s = *control.CellState(0);
+  EXPECT_TRUE(s.fade);
+  EXPECT_EQ(s.fade_value, 0);
+  EXPECT_EQ(s.fade_step, 16);
+  EXPECT_TRUE(s.color_key);
+}
+
 }  // namespace
 }  // namespace hestrel
