@@ -11,6 +11,7 @@
 #include "core/voice_player.h"
 #include "datafile/datafile.h"
 #include "datafile/yga.h"
+#include "layers/dirty_rects.h"
 #include "layers/layer_manager.h"
 #include "platform/app/app_startup.h"
 #include "platform/app/errlog.h"
@@ -71,6 +72,10 @@ void Remove(std::unique_ptr<Service>& owner, Service*& global) {
 }  // namespace
 
 void HGameSystem::CreateServices() {
+  // The dirty-rectangle tracker comes first, since every cell change marks it.
+  auto dirtyRects = std::make_unique<HDirtyRects>();
+  dirtyRects->Init(screen_width, screen_height);
+  Install(dirty_rects_, g_dirty_rects, std::move(dirtyRects));
   Install(layers_, g_layers, std::make_unique<HLayerManager>());
   Install(input_, g_input, std::make_unique<HInputState>());
   Install(text_draw_, g_text_draw, std::make_unique<HTextDraw>());
@@ -85,7 +90,8 @@ void HGameSystem::CreateServices() {
 
 void HGameSystem::DeleteServices() {
   // The layer manager goes first; the frame-rate timers are taken down after
-  // every service and the command signature table.
+  // every service and the command signature table, and the dirty-rectangle
+  // tracker last of all, since removing the layers' cells marks it.
   Remove(layers_, g_layers);
   Remove(input_, g_input);
   Remove(text_draw_, g_text_draw);
@@ -97,6 +103,7 @@ void HGameSystem::DeleteServices() {
   Remove(font_list_, g_font_list);
   command_signatures.Clear();
   frame_rate.Teardown();
+  Remove(dirty_rects_, g_dirty_rects);
   owns_services_ = false;
 }
 

@@ -24,6 +24,7 @@ class CDIBDraw;
 class CDIBPlane32;
 }  // namespace platform
 
+class HDirtyRects;
 class HLayerManager;
 class HInputState;
 class HBgmPlayer;
@@ -195,6 +196,7 @@ class HGameSystem {
   // The engine-wide services, owned here and reached by other code through
   // the engine-wide pointers. Nothing relies on the order of these members:
   // DeleteServices resets each one explicitly.
+  std::unique_ptr<HDirtyRects> dirty_rects_;
   std::unique_ptr<HLayerManager> layers_;
   std::unique_ptr<HInputState> input_;
   std::unique_ptr<HTextDraw> text_draw_;

@@ -54,6 +54,11 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kNoMessageLayer", kNoMessageLayer, "文字を表示できるレイヤーが無いのに文字を表示しようとしている."},
       {"kNoButtonLayer", kNoButtonLayer, "ボタン・レイヤーが無いのにボタン入力をしようとしている."},
       {"kSubCloseTooMany", kSubCloseTooMany, "SubLoad()の回数を超えて、SubClose()を呼んだ."},
+      {"kPictureNotFound", kPictureNotFound, "が見つかりません."},
+      {"kUnknownDrawMode", kUnknownDrawMode, "HCell::Draw　不明な描画モード"},
+      {"kUnknownEffectMode", kUnknownEffectMode, "HCell::Draw　不明な効果モード"},
+      {"kDrawInsertOutOfRange", kDrawInsertOutOfRange, "HCellControl::DrawInsert() start_indexが範囲外"},
+      {"kImageOptionError", kImageOptionError, "画像の読み込みオプションに誤りがある."},
   };
   return texts;
 }

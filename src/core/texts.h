@@ -97,6 +97,15 @@ inline constexpr char kReferenceUnexpectedEnd[] = "TextControl::SearchEndOfToken
 inline constexpr char kColorError[] = "\x90\x46\x8E\x77\x92\xE8\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9\x2E";  // 色指定に誤りがある.
 inline constexpr char kLineStartForbidden[] = "\x81\x6A\x81\x78\x81\x76\x81\x42\x81\x41\x81\x48\x81\x49\x81\x40";  // ）』」。、？！　
 inline constexpr char kLineEndForbidden[] = "\x81\x69\x81\x75\x81\x77";  // （「『
+// Cells: a picture file that cannot be read (after its name), the draw and
+// effect modes a cell does not know (the space is the full-width one), a
+// cell insertion outside the cells, and a wrong drawing option of an image
+// specification.
+inline constexpr char kPictureNotFound[] = "\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x2E";  // が見つかりません.
+inline constexpr char kUnknownDrawMode[] = "HCell::Draw\x81\x40\x95\x73\x96\xBE\x82\xC8\x95\x60\x89\xE6\x83\x82\x81\x5B\x83\x68";  // HCell::Draw　不明な描画モード
+inline constexpr char kUnknownEffectMode[] = "HCell::Draw\x81\x40\x95\x73\x96\xBE\x82\xC8\x8C\xF8\x89\xCA\x83\x82\x81\x5B\x83\x68";  // HCell::Draw　不明な効果モード
+inline constexpr char kDrawInsertOutOfRange[] = "HCellControl::DrawInsert() start_index\x82\xAA\x94\xCD\x88\xCD\x8A\x4F";  // HCellControl::DrawInsert() start_indexが範囲外
+inline constexpr char kImageOptionError[] = "\x89\xE6\x91\x9C\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9\x2E";  // 画像の読み込みオプションに誤りがある.
 
 struct BuiltinText {
   const char* name;  // the constant's name

@@ -1,39 +1,50 @@
-// The layer manager: the stack of layers the scene is drawn from, the scene
-// state (transitions, click waits, the save and load screens) and the input
-// the script waits for. This is the part the script interpreter and the
-// engine's frame reach; the layers themselves fill it in.
+// The layer manager: the numbered layers the scene is drawn from, the role
+// slots that tell the script which layer holds the message window or the
+// buttons, and the frame: every layer updated from the top down, drawn from
+// the bottom up inside the marked tiles, and the box that changed presented.
+// The script interpreter and the engine's frame reach the layers here.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "layers/layer.h"
 
 namespace hestrel {
-
-class HVar;
-
-// One layer of the scene.
-class HLayer {
- public:
-  virtual ~HLayer() = default;
-  // Hands a text line to the layer's message window, which collects it into
-  // the message it shows next.
-  virtual void SetText(const std::string& line, HVar& variables, bool alreadyRead);
-};
 
 class HLayerManager {
  public:
   // Layer kinds the script asks for: buttons and the message window.
-  static constexpr int32_t kKindButtons = 2;
-  static constexpr int32_t kKindMessage = 3;
+  static constexpr int32_t kKindButtons = kKindHbt;
+  static constexpr int32_t kKindMessage = kKindHtx;
+  // The highest layer number; a larger one is refused like a negative one.
+  static constexpr int32_t kMaxLayer = 1023;
+  static constexpr int32_t kRoleCount = 10;
 
-  virtual ~HLayerManager() = default;
+  HLayerManager();
+  virtual ~HLayerManager();
+  HLayerManager(const HLayerManager&) = delete;
+  HLayerManager& operator=(const HLayerManager&) = delete;
 
-  // The index of the layer that serves kind, or -1 when there is none.
-  virtual int32_t FindLayerByKind(int32_t kind);
-  // The layer at index, or null.
+  // The layer, made on first use; null for a number below 0 or above
+  // kMaxLayer (logged).
   virtual HLayer* GetLayer(int32_t index);
-  // Starts the input of kind: the message display or the button choice.
-  virtual void StartInput(int32_t kind);
+  // Entries in the layer array: the highest number made + 1.
+  int32_t LayerCount() const { return static_cast<int32_t>(layers_.size()); }
+  // The layer if it exists, without making it.
+  HLayer* FindLayer(int32_t index) const;
+
+  // The preferred layer of kind k (0 <= k < kRoleCount).
+  void SetRoleLayer(int32_t kind, int32_t layer);
+  // The role layer of kind when it shows that kind, else the highest layer
+  // showing it, else -1.
+  virtual int32_t FindLayerByKind(int32_t kind);
+  // Starts the input of kind on its layer: the message display or the
+  // button choice. False when no layer shows the kind.
+  virtual bool StartInput(int32_t kind);
   // True while some layer still shows a message or waits for a choice.
   virtual bool IsAnyLayerBusy();
   // 0 when the scene is idle: no transition, click wait or save and load
@@ -44,9 +55,13 @@ class HLayerManager {
   virtual bool CanDraw();
   // Drops every layer's loaded but not yet shown set.
   virtual void UnloadAll();
+  // Shows every layer's next set. A cut: the new sets are drawn through the
+  // marked tiles of the next frame, and the script is not held.
+  void StartTransition();
   // Hides the layers of the hide list until the next click.
   virtual void HideLayersUntilClick();
-  // Draws the layers and presents the box of the screen that changed.
+  // One frame: every layer updated, drawn inside the marked tiles, the box
+  // that changed presented; then the one-shot rewind and skip requests end.
   virtual void Draw();
   // Presents the screen unchanged, without drawing.
   virtual void RefreshIdle();
@@ -54,6 +69,15 @@ class HLayerManager {
  protected:
   // Ends the frame with nothing of the screen changed.
   void PresentUnchanged();
+
+ private:
+  void UpdateAll();
+  void DrawAll();
+  void ShowAll();
+
+  std::array<int32_t, kRoleCount> role_layers_;
+  int32_t scene_state_ = 0;
+  std::vector<std::unique_ptr<HLayer>> layers_;
 };
 
 // The engine's layer manager, created by HGameSystem::Init.

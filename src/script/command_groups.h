@@ -27,8 +27,10 @@ struct CommandRow {
 std::span<const CommandRow> ControlCommands();
 // Music, voice, sound effects and the menu functions.
 std::span<const CommandRow> SoundCommands();
+// Layers: loading into a layer's next set, unloading, and showing.
+std::span<const CommandRow> LayerCommands();
 
 // Every group's table.
-inline auto CommandGroups() { return std::array{ControlCommands(), SoundCommands()}; }
+inline auto CommandGroups() { return std::array{ControlCommands(), SoundCommands(), LayerCommands()}; }
 
 }  // namespace hestrel

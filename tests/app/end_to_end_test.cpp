@@ -10,11 +10,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "datafile/pack_tools.h"
+#include "platform/graphics/bmp_writer.h"
+#include "platform/graphics/picture.h"
 
 extern char** environ;
 
@@ -251,6 +256,99 @@ TEST_F(EndToEnd, DeclarationsPastTheTotalCapShowTheBoxAndTheGameGoesOn) {
       << stderr_.substr(0, 2000);
   EXPECT_EQ(stderr_.find("変数(#ac_)"), std::string::npos);
   EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.Last=7\r\nSystem.ScreenMode=0\r\n");
+}
+
+// A 24-bit BMP of the pixels (0xRRGGBB), rows top-down.
+std::string Bmp24(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
+  test_tools::Bmp bmp{.width = w, .height = h, .bpp = 24};
+  for (int y = 0; y < h; ++y) {
+    bmp.values.emplace_back();
+    for (int x = 0; x < w; ++x) bmp.values.back().push_back(pixel(x, y));
+  }
+  const test_tools::Bytes bytes = test_tools::WriteBmp(bmp);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The pixels of a PNG the program wrote, 0xRRGGBB.
+std::vector<uint32_t> PngPixels(const stdfs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  platform::DecodedPicture picture;
+  EXPECT_TRUE(platform::DecodePicture(bytes.data(), bytes.size(), "png", picture, nullptr)) << file;
+  return picture.pixels;
+}
+
+// Per channel (s * a + d * (255 - a) + 127) / 255.
+uint32_t AlphaOver(uint32_t s, uint32_t d, uint32_t a) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+    out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+uint32_t AddSaturated(uint32_t s, uint32_t d) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    out |= std::min<uint32_t>(((s >> shift) & 0xFF) + ((d >> shift) & 0xFF), 255) << shift;
+  }
+  return out;
+}
+
+TEST_F(EndToEnd, LayersShowPicturesOptionsAndBoxes) {
+  // The background comes from a folder archive; the sprite's key colour has
+  // red and blue apart, so a key converted twice would miss it.
+  auto background = [](int x, int y) { return uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x + y) & 0xFF)); };
+  constexpr uint32_t kKey = 0xFF0080, kSprite = 0x00C000, kGlow = 0x808080;
+  auto sprite = [](int x, int y) { return x >= 10 && x < 30 && y >= 5 && y < 25 ? kSprite : kKey; };
+  Put("bg.dat", test_tools::BuildArchive("yanepkEx", {{"back.bmp", Bmp24(640, 480, background), true}}));
+  Put("sprite.bmp", Bmp24(40, 30, sprite));
+  Put("glow.bmp", Bmp24(50, 50, [](int, int) { return kGlow; }));
+  std::vector<uint32_t> fade;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) fade.push_back(uint32_t(x * 4) << 24 | 0xFFFFFF);
+  }
+  Put("fade.yga", test_tools::BuildYga(64, 32, fade, true));
+  Put("Show.HSK", "$GSS=\"start.hsn\"\r\n");
+  Put("start.hsn",
+      "@LLP 0,0,0,\"bg\\back.bmp\"\r\n"
+      "@LLP 1,100,80,\":&FF0080:sprite.bmp\"\r\n"
+      "@LLP 2,300,200,\":+:glow.bmp\"\r\n"
+      "@LLP 3,400,100,\"fade.yga\"\r\n"
+      "@LLP 4,320,220,\"<100*60:0000FF:128>\"\r\n"
+      "@LUD\r\n@CWT 100\r\n@LCL 1\r\n@LUD\r\n@CWT 1000\r\n@CED\r\n");
+  EXPECT_EQ(Run(dir_, {"--shot-at", "3:" + (dir_ / "first.png").string(), "--shot-at",
+                       "30:" + (dir_ / "second.png").string()}),
+            0)
+      << stderr_;
+  EXPECT_EQ(stderr_.find("log:"), std::string::npos) << stderr_;
+
+  // The screens composed from the fixtures' pixels, layer by layer.
+  auto compose = [&](bool withSprite) {
+    std::vector<uint32_t> out(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        uint32_t p = background(x, y);
+        if (withSprite && x >= 100 && x < 140 && y >= 80 && y < 110 && sprite(x - 100, y - 80) != kKey) {
+          p = sprite(x - 100, y - 80);
+        }
+        if (x >= 300 && x < 350 && y >= 200 && y < 250) p = AddSaturated(kGlow, p);
+        if (x >= 400 && x < 464 && y >= 100 && y < 132) p = AlphaOver(0xFFFFFF, p, uint32_t(x - 400) * 4);
+        if (x >= 320 && x < 420 && y >= 220 && y < 280) p = AlphaOver(0x0000FF, p, 128);
+        out[y * 640 + x] = p;
+      }
+    }
+    return out;
+  };
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "after the first @LUD" : "after @LCL 1 and the second @LUD");
+    const std::vector<uint32_t> shot = PngPixels(dir_ / (first ? "first.png" : "second.png"));
+    const std::vector<uint32_t> want = compose(first);
+    ASSERT_EQ(shot.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(shot[i], want[i]) << "at " << i % 640 << "," << i / 640;
+    }
+  }
 }
 
 TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {

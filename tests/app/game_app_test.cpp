@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/headless_run.h"
 #include "core/game_system.h"
 #include "datafile/temp_game.h"
+#include "platform/graphics/picture.h"
 #include "platform/input/dik.h"
 
 namespace hestrel {
@@ -176,6 +179,43 @@ TEST_F(GameRun, UnchangedFramesPresentNothingAndThePacingHolds60PerSecond) {
                                      [](const auto& r) { return r.w > 0 && r.h > 0; });
   EXPECT_EQ(changed, 0) << "frames that presented a changed box";
   EXPECT_EQ(clock_end_, 1000u);
+}
+
+TEST_F(GameRun, AChangedLayerPresentsOnlyTheTilesItTouched) {
+  std::ofstream(dir_ / "start.hsn", std::ios::binary)
+      << "@LLD 0,\"<640*480:203060>\"\r\n@LLP 1,200,120,\"<30*20:FF0000>\"\r\n@LUD\r\n"
+         "@CWT 100\r\n@LCL 1\r\n@LUD\r\n:LOP\r\n@CWT 100000\r\n@CJP \":LOP\"\r\n";
+  HeadlessRunOptions options;
+  options.frames = 20;
+  const std::string before = (dir_ / "before.png").string(), after = (dir_ / "after.png").string();
+  options.shotAt = {{3, before}, {20, after}};
+  Run("", options);
+  std::vector<std::string> changed;
+  for (const auto& r : presents_) {
+    if (r.w <= 0) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d %dx%d", r.x, r.y, r.w, r.h);
+    changed.push_back(text);
+  }
+  // The first showing marks the whole screen; removing the box, its tile.
+  EXPECT_EQ(changed, (std::vector<std::string>{"0,0 640x480", "200,120 40x40"}));
+  auto pixels = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    platform::DecodedPicture picture;
+    EXPECT_TRUE(platform::DecodePicture(bytes.data(), bytes.size(), "png", picture, nullptr)) << file;
+    return picture.pixels;
+  };
+  const std::vector<uint32_t> first = pixels(before), second = pixels(after);
+  ASSERT_EQ(first.size(), 640u * 480u);
+  ASSERT_EQ(second.size(), first.size());
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool box = x >= 200 && x < 230 && y >= 120 && y < 140;
+      ASSERT_EQ(first[y * 640 + x], box ? 0xFF0000u : 0x203060u) << x << "," << y;
+      ASSERT_EQ(second[y * 640 + x], 0x203060u) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(GameRun, MinimisedPauseIsTheNextFramesDuration) {

@@ -43,9 +43,10 @@ class FakeLayers : public HLayerManager {
     return kind == kKindMessage && has_message_window ? 0 : -1;
   }
   HLayer* GetLayer(int32_t index) override { return index == 0 ? &message : nullptr; }
-  void StartInput(int32_t kind) override {
+  bool StartInput(int32_t kind) override {
     inputs.push_back(kind);
     busy_frames_left = busy_frames;
+    return true;
   }
   // Busy for busy_frames questions after each StartInput.
   bool IsAnyLayerBusy() override {
@@ -83,7 +84,7 @@ class InterpreterTest : public TempGame {
   }
 
   // Writes the game definition with the start script and starts the engine.
-  // The layer manager becomes the double.
+  // The layer manager becomes the double unless real_layers_ is set.
   void Start(const std::string& startScript, const std::string& extraDefinition = "") {
     Put("Game.HSK", "$GSS=\"" + startScript + "\"\r\n" + extraDefinition);
     platform::AppStartup::SetProgram(Host("game"), "Game.exe");
@@ -91,6 +92,7 @@ class InterpreterTest : public TempGame {
     screen_.SetDisplay(false, 640, 480);
     system_.Init(&screen_, nullptr, nullptr, nullptr);
     started_ = true;
+    if (real_layers_) return;
     auto layers = std::make_unique<FakeLayers>();
     layers_ = layers.get();
     system_.ReplaceLayerManager(std::move(layers));
@@ -157,6 +159,7 @@ class InterpreterTest : public TempGame {
   platform::CDIBDraw screen_;
   platform::audio_test::Pump pump_;
   FakeLayers* layers_ = nullptr;
+  bool real_layers_ = false;
   HGameSystem* saved_system_ = nullptr;
   bool started_ = false;
 };
