@@ -30,6 +30,7 @@ class HBgmPlayer;
 class HVoicePlayer;
 class HSoundEffects;
 class ScriptInterpreter;
+class HPassedLine;
 
 class HGameSystem {
  public:
@@ -198,6 +199,7 @@ class HGameSystem {
   std::unique_ptr<HVoicePlayer> voice_;
   std::unique_ptr<HSoundEffects> effects_;
   std::unique_ptr<ScriptInterpreter> script_;
+  std::unique_ptr<HPassedLine> passed_lines_;
   bool owns_services_ = false;
 };
 
@@ -206,8 +208,8 @@ class HGameSystem {
 extern HGameSystem* g_system;
 extern platform::CDIBPlane32* g_screen_surface;
 // Engine-wide services, created by HGameSystem::Init and deleted by Shutdown;
-// null outside that time. The layer manager and the script interpreter are
-// declared beside their classes.
+// null outside that time. The layer manager, the script interpreter and the
+// already-read-line registry are declared beside their classes.
 extern HInputState* g_input;
 extern HBgmPlayer* g_bgm;
 extern HVoicePlayer* g_voice;
