@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/text/sjis.h"
 #include "script/interpreter.h"
+#include "script/passed_lines.h"
 #include "script/script_file.h"
 #include "text/font_list.h"
 #include "text/msg_history.h"
@@ -83,6 +84,10 @@ void HGameSystem::CreateServices() {
   Install(voice_, g_voice, std::make_unique<HVoicePlayer>());
   Install(effects_, g_effects, std::make_unique<HSoundEffects>());
   Install(script_, g_script, std::make_unique<ScriptInterpreter>());
+  // The script-file reader registers every script with the registry in
+  // place when the script loads, so it is installed before any loads.
+  Install(passed_lines_, g_passed_lines, std::make_unique<HPassedLine>());
+  InstallPassedLineRegistry(g_passed_lines);
   Install(msg_history_, g_msg_history, std::make_unique<HMsgHistory>());
   Install(font_list_, g_font_list, std::make_unique<HFontList>());
   owns_services_ = true;
@@ -99,6 +104,9 @@ void HGameSystem::DeleteServices() {
   Remove(voice_, g_voice);
   Remove(effects_, g_effects);
   Remove(script_, g_script);
+  if (passed_lines_ && CurrentPassedLineRegistry() == passed_lines_.get())
+    InstallPassedLineRegistry(nullptr);
+  Remove(passed_lines_, g_passed_lines);
   Remove(msg_history_, g_msg_history);
   Remove(font_list_, g_font_list);
   command_signatures.Clear();
@@ -278,6 +286,8 @@ void HGameSystem::Init(platform::CDIBDraw* screenArg, platform::CDIBPlane32* cur
   CreateServices();
 
   BuildCommandSignatureTable();
+  // The marks of the last run come back before the start script registers.
+  g_passed_lines->Load(passed_path);
   g_script->SubLoad(start_script);
 
   // A help file of the Windows help viewer cannot be shown here, so the
@@ -428,6 +438,7 @@ void HGameSystem::ReleaseScript() {
 }
 
 void HGameSystem::Shutdown() {
+  if (g_passed_lines) g_passed_lines->Save(passed_path);
   WriteSettings();
   DeleteServices();
 }

@@ -34,6 +34,7 @@ class ScriptInterpreter;
 class HTextDraw;
 class HMsgHistory;
 class HFontList;
+class HPassedLine;
 
 class HGameSystem {
  public:
@@ -204,6 +205,7 @@ class HGameSystem {
   std::unique_ptr<HVoicePlayer> voice_;
   std::unique_ptr<HSoundEffects> effects_;
   std::unique_ptr<ScriptInterpreter> script_;
+  std::unique_ptr<HPassedLine> passed_lines_;
   std::unique_ptr<HMsgHistory> msg_history_;
   std::unique_ptr<HFontList> font_list_;
   bool owns_services_ = false;
@@ -214,8 +216,8 @@ class HGameSystem {
 extern HGameSystem* g_system;
 extern platform::CDIBPlane32* g_screen_surface;
 // Engine-wide services, created by HGameSystem::Init and deleted by Shutdown;
-// null outside that time. The layer manager and the script interpreter are
-// declared beside their classes.
+// null outside that time. The layer manager, the script interpreter and the
+// already-read-line registry are declared beside their classes.
 extern HInputState* g_input;
 extern HBgmPlayer* g_bgm;
 extern HVoicePlayer* g_voice;

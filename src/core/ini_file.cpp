@@ -34,16 +34,15 @@ bool HIniFile::Load(const std::string& path, Lines& lines) {
 
 bool HIniFile::Save(const std::string& path, const Lines& lines) {
   if (path.empty()) return false;
-  platform::fs::File file;
-  if (!file.Open(path, "w")) return false;
-  bool ok = true;
+  // The file is replaced whole, so a crash while writing never loses the
+  // settings; it is not synced to the disk, since scripts write it often.
+  platform::fs::FileReplacement file;
+  if (!file.Begin(path, "w", false)) return false;
   for (const std::string& line : lines) {
-    ok = file.Write(line.data(), line.size()) == line.size() && ok;
-    ok = file.Write("\n", 1) == 1 && ok;
+    if (file.Write(line.data(), line.size()) != line.size() || file.Write("\n", 1) != 1)
+      return false;
   }
-  ok = file.Flush() && ok;
-  file.Close();
-  return ok;
+  return file.Commit();
 }
 
 int HIniFile::FindKey(const Lines& lines, const std::string& key, std::string& value) {

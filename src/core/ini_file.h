@@ -35,8 +35,9 @@ class HIniFile {
   // Loads the file into lines (kept whole, however long). False for an empty
   // path (logged) or a file that cannot be read.
   static bool Load(const std::string& path, Lines& lines);
-  // Writes the lines as the whole file in text mode (LF stored as CR LF).
-  // Nothing is written for an empty path or a file that cannot be opened.
+  // Writes the lines as the whole file in text mode (LF stored as CR LF),
+  // replacing the old file only once the new one is complete. Nothing is
+  // written for an empty path or a file that cannot be replaced.
   static bool Save(const std::string& path, const Lines& lines);
   // The first line whose text before its first "=" is the key: its index and
   // the text after the "=", or -1.

@@ -8,6 +8,7 @@
 
 #include "datafile/temp_game.h"
 #include "platform/app/errlog.h"
+#include "platform/fs/file.h"
 
 namespace hestrel {
 namespace {
@@ -100,6 +101,35 @@ TEST_F(IniFile, ReadsOnlyCrLfLinesAndKeepsLongLinesWhole) {
 
   HIniFile::WriteNumber(path_, "new", kOne);
   EXPECT_EQ(Bytes(), "a=1\r\nb=2\r\n" + longLine + "\r\nlast=9\r\nnew=1\r\n");
+}
+
+// What the file holds each time a replacement is about to be renamed over it.
+std::vector<std::string> g_beforeRename;
+std::filesystem::path g_watched;
+
+TEST_F(IniFile, AWriteReplacesTheFileOnlyOnceTheNewOneIsComplete) {
+  Put("a=1\r\nb=2\r\n");
+  g_watched = dir_ / "g.INI";
+  g_beforeRename.clear();
+  platform::fs::SetReplacementHook([] {
+    std::ifstream in(g_watched, std::ios::binary);
+    g_beforeRename.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  HIniFile::WriteNumber(path_, "b", 3 * kOne);
+  HIniFile::RemoveKey(path_, "a");
+  platform::fs::SetReplacementHook(nullptr);
+  const std::vector<std::string> before = {"a=1\r\nb=2\r\n", "a=1\r\nb=3\r\n"};
+  EXPECT_EQ(g_beforeRename, before);
+  EXPECT_EQ(Bytes(), "b=3\r\n");
+  // Nothing is left beside it.
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(dir_)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"g.INI"});
+
+  // A settings file made read-only is kept as it is.
+  stdfs::permissions(dir_ / "g.INI", stdfs::perms::owner_read);
+  HIniFile::WriteNumber(path_, "c", kOne);
+  EXPECT_EQ(Bytes(), "b=3\r\n");
 }
 
 TEST_F(IniFile, MissingFileAndEmptyPath) {

@@ -232,26 +232,13 @@ TEST_F(InterpreterTest, TextLinesMakeOneMessageShownAfterItsLastLine) {
   EXPECT_EQ(Num("#r"), kFixedOne);
 }
 
-// A registry in which every line has been read once it was fetched.
-class OnceRegistry : public PassedLineRegistry {
- public:
-  int32_t Register(const std::string&, int32_t lineCount) override {
-    passed.assign(static_cast<size_t>(lineCount), false);
-    return 0;
-  }
-  bool IsPassed(int32_t, int32_t line) override { return passed.at(static_cast<size_t>(line)); }
-  void SetPassed(int32_t, int32_t line) override { passed.at(static_cast<size_t>(line)) = true; }
-  std::vector<bool> passed;
-};
-
 TEST_F(InterpreterTest, TextLinesCarryTheirAlreadyReadFlag) {
-  OnceRegistry registry;
-  PassedLineRegistry* const saved = InstallPassedLineRegistry(&registry);
-  // The jump to the missing label gives an empty line and then line 0
-  // again, which has been read by then.
+  // The engine's registry marks every line fetched. The jump to the missing
+  // label gives an empty line and then line 0 again, which has been read by
+  // then.
   StartScript("First\r\n@CWT 0\r\n@CJP \":NO\"\r\n");
+  ASSERT_NE(CurrentPassedLineRegistry(), nullptr);
   for (int i = 0; i < 3; ++i) Frame();
-  InstallPassedLineRegistry(saved);
   const FakeLayer& window = layers_->message;
   ASSERT_GE(window.lines.size(), 3u);
   EXPECT_EQ(window.lines[0], "First");

@@ -54,7 +54,9 @@ bool WriteState(const Stored& s) {
                   s.lines[i].mute ? 1 : 0);
     text += row;
   }
-  return fs::WriteAll(s.path, text.data(), text.size());
+  // Replaced whole, without waiting for the disk: like the settings file it
+  // is written while the game runs, where a wait for the disk stalls frames.
+  return fs::ReplaceAll(s.path, text.data(), text.size(), false);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The C-runtime-style file: fopen modes, a read and a write buffer over one
-// descriptor, text mode's CR LF, and whole-file reads and writes.
+// descriptor, text mode's CR LF, whole-file reads and writes, and whole-file
+// replacement by a rename.
 #include "platform/fs/file.h"
 
 #include <fcntl.h>
@@ -7,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -166,6 +169,13 @@ bool File::Open(const std::string& sjisPath, const char* mode) {
   append_ = m->append;
   text_ = m->text;
   return true;
+}
+
+void File::AttachForWriting(int fd, bool text) {
+  Close();
+  fd_ = fd;
+  canWrite_ = true;
+  text_ = text;
 }
 
 void File::Close() {
@@ -360,6 +370,116 @@ bool WriteAll(const std::string& sjisPath, const void* data, size_t n) {
   bool ok = f.Write(data, n) == n && f.Flush();
   f.Close();
   return ok;
+}
+
+// ---- Replacing whole files ----
+
+namespace {
+
+std::atomic<void (*)()> g_replacementHook{nullptr};
+
+bool SyncRetry(int fd) {
+  int r;
+  do {
+    r = fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// Makes the folder's entries (a rename into it) reach the disk.
+bool SyncFolder(const std::string& dir) {
+  const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool ok = SyncRetry(fd);
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void SetReplacementHook(void (*hook)()) { g_replacementHook = hook; }
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+bool FileReplacement::Begin(const std::string& sjisTarget, const char* mode, bool durable) {
+  Abandon();
+  auto m = ParseMode(mode);
+  if (!m || m->read || !m->truncate) return false;
+  auto r = Resolve(sjisTarget, true);
+  if (!r || r->isRoot) return false;
+  std::string target = r->host;
+  struct stat st;
+  const bool exists = StatHost(target, st);
+  if (exists) {
+    if (!S_ISREG(st.st_mode) || ReadOnlyHost(target, st)) return false;
+    // Writing in place would go through a link, so the file it names is the
+    // one replaced.
+    std::error_code ec;
+    target = std::filesystem::canonical(target, ec).string();
+    if (ec) return false;
+  } else {
+    EnsureRoot(r->drive);
+  }
+  if (!FolderTakesNewEntries(target)) return false;
+  const std::filesystem::path host(target);
+  // A hidden name beside the target, so the rename stays in one file system.
+  std::string stem(1, '.');
+  stem += host.filename().string();
+  stem += ".new";
+  std::string temp;
+  const int fd = CreateUniqueIn(host.parent_path().string(), stem, 0666, temp);
+  if (fd < 0) return false;
+  // The new file keeps the old one's mode bits; failing that, it has the
+  // mode any new file gets.
+  if (exists) (void)fchmod(fd, st.st_mode & 07777);
+  file_.AttachForWriting(fd, m->text);
+  temp_ = std::move(temp);
+  target_ = std::move(target);
+  durable_ = durable;
+  failed_ = false;
+  return true;
+}
+
+size_t FileReplacement::Write(const void* data, size_t n) {
+  const size_t written = file_.Write(data, n);
+  if (written != n) failed_ = true;
+  return written;
+}
+
+bool FileReplacement::Commit() {
+  if (!file_.IsOpen()) return false;
+  bool ok = !failed_ && file_.Flush();
+  if (ok && durable_) ok = SyncRetry(file_.fd_);
+  const int fd = file_.fd_;
+  file_.Reset();  // everything is flushed: only the descriptor is left
+  ok = close(fd) == 0 && ok;
+  if (ok) {
+    if (auto hook = g_replacementHook.load()) hook();
+    ok = rename(temp_.c_str(), target_.c_str()) == 0;
+  }
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  temp_.clear();
+  if (durable_) ok = SyncFolder(std::filesystem::path(target_).parent_path().string());
+  target_.clear();
+  return ok;
+}
+
+void FileReplacement::Abandon() {
+  if (file_.IsOpen()) {
+    close(file_.fd_);  // unflushed bytes are dropped with the file
+    file_.Reset();
+  }
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+  target_.clear();
+}
+
+bool ReplaceAll(const std::string& sjisPath, const void* data, size_t n, bool durable) {
+  FileReplacement out;
+  return out.Begin(sjisPath, "wb", durable) && out.Write(data, n) == n && out.Commit();
 }
 
 }  // namespace hestrel::platform::fs

@@ -1,5 +1,6 @@
 // The C-runtime-style file of the file layer: an open file named by an
-// engine path (platform/fs/host_paths.h), and whole-file reads and writes.
+// engine path (platform/fs/host_paths.h), whole-file reads and writes, and
+// the safe replacement of a whole file.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +61,10 @@ class File : public ByteStream {
   bool StartWrite();
   bool FlushWrites();
   void Reset();
+  // Takes an open descriptor for writing, in text or binary mode.
+  void AttachForWriting(int fd, bool text);
+
+  friend class FileReplacement;
 
   int fd_ = -1;
   bool canRead_ = false;
@@ -80,5 +85,57 @@ class File : public ByteStream {
 bool ReadAll(const std::string& sjisPath, std::vector<uint8_t>& out);
 // Writes a whole file in binary mode, creating or truncating it.
 bool WriteAll(const std::string& sjisPath, const void* data, size_t n);
+
+// Replaces a whole file so that a crash or a kill at any moment leaves
+// either the old file or the new one, never a part of either: what is
+// written goes to a uniquely named new file in the target's folder, and
+// Commit renames it over the target. With durable set, Commit also makes the
+// new file reach the disk before the rename and the folder after it, so the
+// new file survives a power loss once Commit has returned true; that costs
+// a wait for the disk, so files written often (settings) go without it.
+//
+// The target may exist or not; an existing one must be a regular file
+// without the read-only attribute (a link is followed: the file it names is
+// replaced, and keeps its mode bits). Until Commit, and whenever Commit
+// fails, the target is untouched; the new file is removed when the
+// replacement is abandoned or fails.
+class FileReplacement : public ByteStream {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement() override;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Starts a replacement of sjisTarget; mode is "w" (text mode: LF stored as
+  // CR LF) or "wb". False, with nothing created, when the target cannot be
+  // replaced or its folder takes no new file.
+  bool Begin(const std::string& sjisTarget, const char* mode, bool durable);
+  bool IsActive() const { return file_.IsOpen(); }
+  // Writes into the new file. A short write makes Commit fail.
+  size_t Write(const void* data, size_t n) override;
+  size_t Read(void*, size_t) override { return 0; }
+  uint64_t Remaining() override { return 0; }
+  // Puts the new file in the target's place. False when anything failed on
+  // the way (a write, the flush, the sync, the rename): the target is then as
+  // it was. With durable, also false when the folder could not be synced
+  // after the rename; the new file is then in place but may not be on disk.
+  bool Commit();
+  // Removes the new file; the target stays as it was.
+  void Abandon();
+
+ private:
+  File file_;
+  std::string temp_;    // host path of the new file
+  std::string target_;  // host path of the file it replaces
+  bool durable_ = false;
+  bool failed_ = false;
+};
+
+// Replaces a whole file with data, in binary mode (see FileReplacement).
+bool ReplaceAll(const std::string& sjisPath, const void* data, size_t n, bool durable);
+
+// For tests: a function that Commit calls when the new file is complete and
+// closed, just before the rename; null for none.
+void SetReplacementHook(void (*hook)());
 
 }  // namespace hestrel::platform::fs

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,12 @@ bool ReadOnlyHost(const std::string& host, const struct stat& st);
 bool FolderTakesNewEntries(const std::string& host);
 // open() with O_CLOEXEC, again after an interruption.
 int OpenRetry(const char* path, int flags, mode_t mode = 0);
+// A number that differs on every call, also between processes started
+// together, for unique names.
+uint32_t UniqueSeed();
+// Creates a new file named stem, "-", the process id, "-" and eight hex
+// digits in host directory dir, for writing, with the mode bits given (less
+// the umask); returns its descriptor and sets path, or -1.
+int CreateUniqueIn(const std::string& dir, std::string_view stem, mode_t mode, std::string& path);
 
 }  // namespace hestrel::platform::fs::detail

@@ -125,30 +125,15 @@ std::optional<std::string> EngineNameOf(std::string_view host) {
   return sjis;
 }
 
-uint32_t UniqueSeed() {
-  static std::atomic<uint32_t> counter{
-      static_cast<uint32_t>(getpid()) * 2654435761u ^
-      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-  return counter.fetch_add(1);
-}
-
 // Creates and removes a uniquely named file in host directory dir.
 bool ProbeCreateIn(const std::string& dir) {
   if (!FolderTakesNewEntries(JoinHost(dir, "probe"))) return false;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, ".hestrel-probe-%ld-%08x", static_cast<long>(getpid()),
-                  UniqueSeed());
-    std::string path = JoinHost(dir, name);
-    int fd = OpenRetry(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-      close(fd);
-      unlink(path.c_str());
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  std::string path;
+  int fd = CreateUniqueIn(dir, ".hestrel-probe", 0600, path);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(path.c_str());
+  return true;
 }
 
 }  // namespace
@@ -207,6 +192,26 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
     fd = open(path, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+uint32_t UniqueSeed() {
+  static std::atomic<uint32_t> counter{
+      static_cast<uint32_t>(getpid()) * 2654435761u ^
+      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  return counter.fetch_add(1);
+}
+
+int CreateUniqueIn(const std::string& dir, std::string_view stem, mode_t mode, std::string& path) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char tail[40];
+    std::snprintf(tail, sizeof tail, "-%ld-%08x", static_cast<long>(getpid()), UniqueSeed());
+    path = JoinHost(dir, std::string(stem) + tail);
+    int fd = OpenRetry(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  path.clear();
+  return -1;
 }
 
 }  // namespace detail

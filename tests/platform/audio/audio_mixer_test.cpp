@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio_rig.h"
 #include "platform/audio/sound.h"
+#include "platform/fs/file.h"
 
 namespace hestrel::platform {
 namespace {
@@ -131,7 +132,13 @@ TEST(CAudioMixer, StateFileKeepsVolumesAndMutesAsSaved) {
   m.SetVolume(kLineWave, 1000, -200);
   m.SetVolume(kLineCd, 2000, 300);
   m.SetMute(kLineSynth, true);
+  // The file is replaced whole, never written in place.
+  static int replacements;
+  replacements = 0;
+  fs::SetReplacementHook([] { ++replacements; });
   EXPECT_TRUE(m.SaveVolume());  // volumes only: the mute is not stored yet
+  fs::SetReplacementHook(nullptr);
+  EXPECT_EQ(replacements, 1);
   m.SetVolume(kLineCd, 9999, 0);  // changed after saving
 
   {
