@@ -5,6 +5,7 @@
 
 #include "layers/han_file.h"
 #include "script/text_utils.h"
+#include "text/hst_file.h"
 
 namespace hestrel {
 
@@ -53,23 +54,26 @@ void HLayer::AddToNext(int32_t kind, std::unique_ptr<HLayerObject> object) {
   NextControl().SetDefinitionScript(&slot->Script());
 }
 
-HHanFile& HLayer::NewHanFile(int32_t kind) {
-  auto han = std::make_unique<HHanFile>(NextControl());
-  HHanFile& object = *han;
-  AddToNext(kind, std::move(han));
+template <class Object>
+Object& HLayer::NewObject(int32_t kind) {
+  auto made = std::make_unique<Object>(NextControl());
+  Object& object = *made;
+  AddToNext(kind, std::move(made));
   return object;
 }
 
 void HLayer::LoadLayerFile(const std::string& fileName) {
   const int32_t kind = KindFromExtension(fileName);
   next_kind_ = kind;
-  // Buttons, message windows, progress bars, static texts and maps come
-  // with their objects; a dialog is loaded only by LoadDialog.
+  // Buttons, message windows, progress bars and maps come with their
+  // objects; a dialog is loaded only by LoadDialog.
   if (kind == kKindPicture) {
     // The name is an image specification: options and boxes work here.
-    NewHanFile(kind).LoadPlainImage(fileName);
+    NewObject<HHanFile>(kind).LoadPlainImage(fileName);
   } else if (kind == kKindHan) {
-    NewHanFile(kind).Load(fileName);
+    NewObject<HHanFile>(kind).Load(fileName);
+  } else if (kind == kKindHst) {
+    NewObject<HHstFile>(kind).Load(fileName);
   }
 }
 
@@ -77,9 +81,12 @@ int32_t HLayer::LoadFromLines(const std::string& name, std::span<const char* con
   const int32_t kind = KindFromExtensionName(name);
   if (kind == kKindHan) {
     next_kind_ = kind;
-    return NewHanFile(kind).LoadFromLines(lines);
+    return NewObject<HHanFile>(kind).LoadFromLines(lines);
   }
-  if (kind == kKindHst) next_kind_ = kind;  // the static texts come with their object
+  if (kind == kKindHst) {
+    next_kind_ = kind;
+    return NewObject<HHstFile>(kind).LoadFromLines(lines);
+  }
   return 1;
 }
 

@@ -18,7 +18,6 @@
 
 namespace hestrel {
 
-class HHanFile;
 class HVar;
 
 // Object kinds, by extension.
@@ -139,8 +138,9 @@ class HLayer {
   Set& NextSet() { return sets_[1 - shown_]; }
   // Puts the object into the next set as that kind's and binds it.
   void AddToNext(int32_t kind, std::unique_ptr<HLayerObject> object);
-  // A new animation-file object in the next set as the kind's.
-  HHanFile& NewHanFile(int32_t kind);
+  // A new object in the next set as the kind's.
+  template <class Object>
+  Object& NewObject(int32_t kind);
   // Deletes the set's objects and empties its control.
   void DestroySet(int index);
   // The object an operation of the kinds goes to: the next set's when the

@@ -43,8 +43,33 @@ void CmdLUD(ScriptInterpreter& s) {
   s.Yield();
 }
 
+// ---- Static-text cells (the layer holds a .hst object) ----
+
+// @TUD layer: the texts are formatted again with the current variables; the
+// next line runs in the next frame, after they are drawn.
+void CmdTUD(ScriptInterpreter& s) {
+  if (HLayer* layer = Layer(s)) layer->UpdateStaticTexts();
+  s.Yield();
+}
+
+// @TCT layer, item, text
+void CmdTCT(ScriptInterpreter& s) {
+  if (HLayer* layer = Layer(s)) layer->SetStaticText(s.GetArgInt(1), s.GetArgString(2));
+}
+
+// @TCP layer, item, x, y
+void CmdTCP(ScriptInterpreter& s) {
+  if (HLayer* layer = Layer(s)) layer->SetStaticTextPosition(s.GetArgInt(1), s.GetArgInt(2), s.GetArgInt(3));
+}
+
+// @TCV layer, item, show
+void CmdTCV(ScriptInterpreter& s) {
+  if (HLayer* layer = Layer(s)) layer->SetStaticTextShow(s.GetArgInt(1), s.GetArgInt(2) != 0);
+}
+
 constexpr CommandRow kLayerCommands[] = {
     {"LLD", CmdLLD}, {"LLP", CmdLLP}, {"LCL", CmdLCL}, {"LDA", CmdLDA}, {"LUD", CmdLUD},
+    {"TUD", CmdTUD}, {"TCT", CmdTCT}, {"TCP", CmdTCP}, {"TCV", CmdTCV},
 };
 
 }  // namespace

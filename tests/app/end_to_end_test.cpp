@@ -1,6 +1,9 @@
 // Whole games run by the program itself: "hestrel --headless GAME" in a
 // child process, checked by its exit status, its standard error and the
 // files it leaves in the game folder.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -20,6 +24,8 @@
 #include "datafile/pack_tools.h"
 #include "platform/graphics/bmp_writer.h"
 #include "platform/graphics/picture.h"
+#include "platform/text/real_fonts.h"
+#include "platform/text/sjis.h"
 
 extern char** environ;
 
@@ -349,6 +355,199 @@ TEST_F(EndToEnd, LayersShowPicturesOptionsAndBoxes) {
       ASSERT_EQ(shot[i], want[i]) << "at " << i % 640 << "," << i / 640;
     }
   }
+}
+
+// ---- Static texts drawn with the installed fonts ----
+
+// The whole-pixel advances of one installed family at 28 pixels a side:
+// the face file fontconfig names for the family, read with FreeType at
+// ppem 28, hinted (FT_LOAD_DEFAULT), advance.x >> 6.
+class FaceAdvances {
+ public:
+  explicit FaceAdvances(const std::string& family) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* file = nullptr;
+    int index = 0;
+    bool named = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; match && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+      named = named || family == reinterpret_cast<const char*>(name);
+    }
+    if (named && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      if (FT_Init_FreeType(&library_) == 0 &&
+          FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face_) == 0) {
+        FT_Set_Pixel_Sizes(face_, 0, 28);
+      }
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+  }
+  ~FaceAdvances() {
+    if (face_) FT_Done_Face(face_);
+    if (library_) FT_Done_FreeType(library_);
+  }
+  FaceAdvances(const FaceAdvances&) = delete;
+  FaceAdvances& operator=(const FaceAdvances&) = delete;
+
+  bool Opened() const { return face_ != nullptr; }
+  int Advance(char32_t c) const {
+    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), FT_LOAD_DEFAULT) != 0) return 0;
+    return static_cast<int>(face_->glyph->advance.x >> 6);
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// The code points of UTF-8 text.
+std::u32string CodePoints(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t v = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) v = v << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += v;
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+// Where one glyph's picture lies on the screen.
+struct GlyphBox {
+  int x, y, w;
+  bool blank;
+  int item;
+};
+
+// The layout of the player's text rules for a text without tags or
+// line-breaking characters: glyph after glyph at the running sum of the
+// advances from the item's x; a glyph whose right edge would pass the limit
+// (640 less the default right indent of 28) starts the next line, 28 high
+// and one pixel of feed lower.
+void LayOut(const FaceAdvances& face, const std::string& utf8, int x, int y, int item,
+            std::vector<GlyphBox>& out) {
+  int pen = 0, top = 0;
+  for (char32_t c : CodePoints(utf8)) {
+    const int a = face.Advance(c);
+    if (pen > 0 && pen + a > 640 - 28) {
+      pen = 0;
+      top += 28 + 1;
+    }
+    out.push_back({x + pen, y + top, a, c == U' ', item});
+    pen += a;
+  }
+}
+
+// Every glyph's ink lies inside its box and every box of a glyph that is not
+// a blank holds ink; nothing else on the screen is other than black. Item
+// 0's pixels are white at one of the five levels of a 2 x 2 average of a
+// monochrome mask.
+void CheckGlyphs(const std::vector<uint32_t>& shot, const std::vector<GlyphBox>& boxes) {
+  ASSERT_EQ(shot.size(), 640u * 480u);
+  std::vector<int> owner(shot.size(), -1);
+  for (size_t b = 0; b < boxes.size(); ++b) {
+    for (int y = boxes[b].y; y < boxes[b].y + 28; ++y) {
+      for (int x = boxes[b].x; x < boxes[b].x + boxes[b].w; ++x) owner[static_cast<size_t>(y * 640 + x)] = static_cast<int>(b);
+    }
+  }
+  std::vector<bool> inked(boxes.size(), false);
+  int stray = 0, offLevel = 0;
+  for (size_t i = 0; i < shot.size(); ++i) {
+    const uint32_t p = shot[i];
+    if (owner[i] < 0) {
+      if (p != 0 && stray++ < 5) ADD_FAILURE() << "ink outside every box at " << i % 640 << "," << i / 640;
+      continue;
+    }
+    inked[static_cast<size_t>(owner[i])] = inked[static_cast<size_t>(owner[i])] || p != 0;
+    if (boxes[static_cast<size_t>(owner[i])].item != 0) continue;
+    const uint32_t v = p & 0xFF;
+    const bool level = v == 0 || v == 63 || v == 127 || v == 191 || v == 255;
+    if ((!level || p != v * 0x010101u) && offLevel++ < 5) {
+      ADD_FAILURE() << "item 0 pixel " << std::hex << p << std::dec << " at " << i % 640 << "," << i / 640;
+    }
+  }
+  for (size_t b = 0; b < boxes.size(); ++b) {
+    EXPECT_EQ(inked[b], !boxes[b].blank) << "item " << boxes[b].item << ", box at " << boxes[b].x << "," << boxes[b].y;
+  }
+}
+
+// The pixels of a rectangle of a screenshot, row by row.
+std::vector<uint32_t> Crop(const std::vector<uint32_t>& shot, int x, int y, int w, int h) {
+  std::vector<uint32_t> out;
+  for (int r = y; r < y + h; ++r) {
+    out.insert(out.end(), shot.begin() + r * 640 + x, shot.begin() + r * 640 + x + w);
+  }
+  return out;
+}
+
+TEST_F(EndToEnd, StaticTextsFollowTheScriptWithTheInstalledFonts) {
+  REQUIRE_IPA_FONTS();
+  const FaceAdvances gothic("IPAPGothic"), mincho("IPAMincho"), fixed("IPAGothic");
+  ASSERT_TRUE(gothic.Opened());
+  ASSERT_TRUE(mincho.Opened());
+  ASSERT_TRUE(fixed.Opened());
+  const std::string caption = "漢字とかなカナ、ABC ";
+  const std::string mincho_line = "明朝体で書いた一行";
+  const std::string long_line = "いろはにほへとちりぬるをわかよたれそつねならむうゐのおくやまけふこえてあさきゆめみしゑひもせす";
+  auto sjis = [](const std::string& utf8) { return platform::Utf8ToSjis(utf8); };
+  Put("Show.HSK", "$GSS=\"start.hsn\"\r\n#GTA=1\r\n");
+  // The player's font, so the advances vary.
+  Put("Show.INI", "System.TextFont=" + sjis("ＭＳ Ｐゴシック") + "\r\n");
+  Put("texts.hst", "$STT=\"" + sjis(caption) + "{#sco}\"\r\n$STT=\"<FONT=1>" + sjis(mincho_line) +
+                       "\",\"" + sjis(long_line) +
+                       "\",\"<FONT=0>" + sjis(mincho_line) + "\"\r\n#STP=0,20,20,1,20,80,2,0,300,3,20,420\r\n");
+  Put("start.hsn",
+      "@CDF #sco\r\n@CFM #sco=123\r\n"
+      "@LLD 0,\"<640*480:000000>\"\r\n@LLD 1,\"texts.hst\"\r\n@LUD\r\n@CWT 500\r\n"
+      "@CFM #sco=4567\r\n@TUD 1\r\n@CWT 500\r\n"
+      "@TCP 1,1,20,240\r\n@TUD 1\r\n@CWT 500\r\n"
+      "@TCV 1,1,0\r\n@TUD 1\r\n@CWT 500\r\n@CED\r\n");
+  const std::string out = std::string(HESTREL_TEST_OUTPUT) + "/static-texts-";
+  stdfs::create_directories(HESTREL_TEST_OUTPUT);
+  const std::array<std::string, 4> steps = {"shown", "value", "moved", "hidden"};
+  std::vector<std::string> args;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    args.insert(args.end(), {"--shot-at", std::to_string(15 + 30 * k) + ":" + out + steps[k] + ".png"});
+  }
+  ASSERT_EQ(Run(dir_, args), 0) << stderr_;
+  EXPECT_EQ(stderr_.find("log:"), std::string::npos) << stderr_;
+
+  auto boxes = [&](const std::string& score, int minchoY, bool minchoShown) {
+    std::vector<GlyphBox> b;
+    LayOut(gothic, caption + score, 20, 20, 0, b);
+    if (minchoShown) LayOut(mincho, mincho_line, 20, minchoY, 1, b);
+    LayOut(gothic, long_line, 0, 300, 2, b);
+    LayOut(fixed, mincho_line, 20, 420, 3, b);
+    return b;
+  };
+  std::vector<std::vector<uint32_t>> shots;
+  for (const std::string& step : steps) shots.push_back(PngPixels(out + step + ".png"));
+  const std::vector<GlyphBox> first = boxes("123", 80, true);
+  ASSERT_GT(first.back().y, 300) << "the long line wraps";
+  const std::vector<std::vector<GlyphBox>> expected = {first, boxes("4567", 80, true), boxes("4567", 240, true),
+                                                       boxes("4567", 240, false)};
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(steps[k]);
+    CheckGlyphs(shots[k], expected[k]);
+  }
+  // Item 1 moved by @TCP is the same picture 160 pixels lower; hidden by
+  // @TCV, its band is black.
+  int width = 0;
+  for (char32_t c : CodePoints(mincho_line)) width += mincho.Advance(c);
+  EXPECT_EQ(Crop(shots[2], 20, 240, width, 28), Crop(shots[1], 20, 80, width, 28));
+  EXPECT_NE(Crop(shots[1], 20, 80, width, 28), Crop(shots[1], 20, 420, width, 28))
+      << "item 1 is drawn in Mincho, item 3 the same line in Gothic";
+  EXPECT_EQ(Crop(shots[3], 20, 240, width, 28), std::vector<uint32_t>(static_cast<size_t>(width) * 28, 0u));
 }
 
 TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {

@@ -123,7 +123,8 @@ TEST_F(Layer, ObjectOperationsReachTheNextSetFirst) {
   EXPECT_EQ(layer.ShownControl().CellCount(), 3);
   EXPECT_EQ(layer.ShownControl().CellState(0)->alpha_value, 7);
   EXPECT_EQ(layer.NextControl().CellCount(), 2);
-  EXPECT_EQ(layer.LoadFromLines("hst", lines), 1) << "static texts come with their object";
+  EXPECT_EQ(layer.LoadFromLines("hst", lines), 0);
+  EXPECT_EQ(layer.UpdateStaticTexts(), 0) << "the static texts in the next set answer";
   EXPECT_EQ(layer.LoadFromLines("bmp", lines), 1);
   EXPECT_EQ(layer.NextKind(), kKindHst);
 }

@@ -66,5 +66,44 @@ TEST_F(LayerCommandsTest, TheTrackerFollowsTheGameScreenAndOutlivesTheLayers) {
   EXPECT_EQ(g_layers, nullptr);
 }
 
+// The x of every glyph cell of a layer's shown control (the place cells
+// have group key 0), in draw order.
+std::vector<int32_t> GlyphXs(HLayer& layer) {
+  std::vector<int32_t> xs;
+  const HCellControl& c = layer.ShownControl();
+  for (int32_t i = 0; i < c.CellCount(); ++i) {
+    if (c.CellState(i)->group_key != 0) xs.push_back(c.CellState(i)->x);
+  }
+  return xs;
+}
+
+TEST_F(LayerCommandsTest, StaticTextCommandsChangeAndRefreshTheTexts) {
+  Put("texts.hst", "$STT=\"S{#sco}\",\"b\"\r\n#STP=1,0,100\r\n");
+  StartScript(
+      "@CDF #sco\r\n@CFM #sco=7\r\n"
+      "@LLD 1,\"texts.hst\"\r\n@LUD\r\n"
+      "@CFM #sco=42\r\n@TUD 1\r\n"
+      "@TCT 1,1,\"xy\"\r\n@TCP 1,0,100,50\r\n@TCV 1,1,0\r\n@TCT 1,9,\"z\"\r\n@TUD 1\r\n"
+      "@TUD 0\r\n@CWT 100000\r\n");
+  EXPECT_TRUE(Frame());
+  HLayer& layer = *Layer(1);
+  ASSERT_EQ(layer.ShownKind(), kKindHst);
+  EXPECT_EQ(GlyphXs(layer), (std::vector<int32_t>{0, 14, 0})) << "S7, then b";
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(GlyphXs(layer), (std::vector<int32_t>{0, 14, 28, 0})) << "@TUD yields after the new value";
+  int32_t w = 0, h = 0;
+  layer.GetStaticTextSize(0, w, h);
+  EXPECT_EQ(w, 56);
+  EXPECT_EQ(h, 57);
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(GlyphXs(layer), (std::vector<int32_t>{100, 114, 128})) << "moved; item 1 hidden";
+  EXPECT_EQ(layer.ShownControl().CellState(0)->y, 50);
+  w = -1;
+  layer.GetStaticTextSize(9, w, h);
+  EXPECT_EQ(w, -1) << "no item 9";
+  EXPECT_TRUE(Frame()) << "@TUD on a layer without static texts does nothing";
+  EXPECT_TRUE(platform::ErrorLog::History().empty());
+}
+
 }  // namespace
 }  // namespace hestrel
