@@ -1,8 +1,9 @@
 // The picture keys of definition files and image specifications on
 // arbitrary input: the bytes loaded as a .han file and read into a cell
 // control, then taken whole as one image specification; the slots are then
-// shown by cells and drawn over a small screen. Pictures come from a loader
-// that makes small surfaces instead of reading files.
+// shown by cells and drawn over a small screen, and the .han's animation
+// lines run for a few frames. Pictures come from a loader that makes small
+// surfaces instead of reading files.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "layers/cell_control.h"
 #include "layers/cell_definitions.h"
 #include "layers/dirty_rects.h"
+#include "platform/app/timer.h"
 #include "platform/platform.h"
 #include "script/script_file.h"
 
@@ -32,6 +34,40 @@ class SilentBox : public platform::IMessageBox {
 
 void Check(bool ok) {
   if (!ok) std::abort();
+}
+
+// The frames' clock, moved by hand.
+class StepClock : public platform::IClock {
+ public:
+  uint64_t NowMs() override { return now; }
+  void SleepMs(uint32_t ms) override { now += ms; }
+  void SleepUntilMs(uint64_t ms) override { now = std::max(now, ms); }
+  platform::LocalTime LocalNow() override { return {}; }
+  uint64_t now = 0;
+};
+StepClock* g_clock = nullptr;
+
+// Four cells run animations 0, 1, 2 and one the input's size picks, each
+// with another number queued behind it (-1 behind the first), for six
+// frames of 16, 17 and 17 ms.
+void RunAnimations(HScriptFile& file, HCellControl& control, size_t size) {
+  control.SetDefinitionScript(&file);
+  const int32_t last = control.AddCells(4, 1);
+  if (last < 3) return;
+  const int32_t numbers[4] = {0, 1, 2, static_cast<int32_t>(size % 1000)};
+  for (int32_t i = 0; i < 4; ++i) {
+    control.SetAnimation(last - 3 + i, numbers[i]);
+    control.PlayAnimation(last - 3 + i);
+    control.QueueAnimation(last - 3 + i, i - 1);
+  }
+  for (int frame = 0; frame < 6; ++frame) {
+    g_clock->now += frame % 3 == 0 ? 16 : 17;
+    g_system->frame_rate.Sample();
+    control.Update(1);
+    control.Draw();
+    g_dirty_rects->Clear();
+  }
+  for (int32_t i = 0; i < control.CellCount(); ++i) control.GetAnimationState(i);
 }
 
 // Shows every slot (the first 64) in a cell and draws them all.
@@ -55,8 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static HGameSystem* system = [] {
     auto p = std::make_unique<platform::Platform>();
     p->messageBox = std::make_unique<SilentBox>();
+    auto clock = std::make_unique<StepClock>();
+    g_clock = clock.get();
+    p->clock = std::move(clock);
     platform::Install(std::move(p));
     auto* s = new HGameSystem();
+    s->BuildCommandSignatureTable();
+    s->frame_rate.Init();
     s->screen_width = 160;
     s->screen_height = 120;
     g_system = s;
@@ -83,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadCellDefinitions(file, control, static_cast<int32_t>(size % 3));
     Check(control.SlotCount() <= HCellControl::kMaxCount);
     DrawSlots(control);
+    RunAnimations(file, control, size);
   }
   {
     HCellControl control;

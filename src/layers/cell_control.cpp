@@ -1,9 +1,10 @@
 // The cell control's bookkeeping: slots and their shared surfaces, cells and
 // their ids, marking, the per-frame update and the drawing loop. The drawing
-// of one cell is in cell_draw.cpp.
+// of one cell is in cell_draw.cpp, the animations in cell_animation.cpp.
 #include "layers/cell_control.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/game_system.h"
 #include "core/texts.h"
@@ -104,7 +105,9 @@ void HCellControl::Update(int32_t frames) {
   if (frames < 0) return;
   sound_effects_.Update();
   UpdateButtons();
-  for (Cell& cell : cells_) AnimationLoop(cell);
+  const uint32_t elapsed = g_system ? g_system->frame_rate.GetLastFrameDuration() : 0;
+  std::string text;
+  for (int32_t i = 0; i < CellCount(); ++i) AnimationLoop(i, elapsed, text);
   for (Cell& cell : cells_) UpdateCellFade(cell);
 }
 
@@ -496,7 +499,7 @@ int32_t HCellControl::AddCells(int32_t n, int32_t groupKey) {
     Cell cell;
     cell.state.group_key = groupKey;
     cell.state.id = id;
-    cells_.push_back(cell);
+    cells_.push_back(std::move(cell));
   }
   return CellCount() - 1;
 }
@@ -517,7 +520,8 @@ int32_t HCellControl::DrawInsert(int32_t start, int32_t n, int32_t groupKey) {
     cell.state.group_key = groupKey;
     cell.state.id = ids[static_cast<size_t>(i)];
   }
-  cells_.insert(cells_.begin() + start, made.begin(), made.end());
+  cells_.insert(cells_.begin() + start, std::make_move_iterator(made.begin()),
+                std::make_move_iterator(made.end()));
   return start + n;
 }
 

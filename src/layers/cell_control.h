@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/sound_effects.h"
+#include "layers/cell_animation.h"
 #include "platform/graphics/surface.h"
 
 namespace hestrel {
@@ -226,10 +227,43 @@ class HCellControl {
   void SetCellClip(int32_t cell, const platform::Rect* r);
   void MarkCellDirty(int32_t cell) const;
 
+  // ---- Animations ----
+  // An index outside the cells, or a cell without an animation where one is
+  // needed, does nothing.
+
+  // ":" and n in decimal. Label keys are four bytes, so only 0 to 999 have
+  // labels; from 1000 on the byte after the colon is '0' + n / 100, which no
+  // label holds.
+  static std::string MakeAnimationLabel(int32_t n);
+  // n >= 0: the cell's animation (made when missing) is set to n, stopped,
+  // its queue emptied and its state value -1.0. n < 0: the cell's picture
+  // and animation go.
+  void SetAnimation(int32_t cell, int32_t n);
+  // Runs from the next update on; the state value is the saved one while
+  // the paused flag is set (play does not clear it), else 0.
+  void PlayAnimation(int32_t cell);
+  void PauseAnimation(int32_t cell);
+  // The state value becomes the end value; the animation is reset.
+  void StopAnimation(int32_t cell);
+  // The state value; raw -1 when the cell has no animation.
+  FixedPoint GetAnimationState(int32_t cell) const;
+  // Added to every picture position the cell's animation gives, across
+  // starts and stops.
+  void SetAnimationOffset(int32_t cell, int32_t x, int32_t y);
+  // Starts n at once on a stopped animation (without emptying the queue),
+  // else queues it for @CCP. A negative n on a stopped animation removes
+  // it as SetAnimation does.
+  void QueueAnimation(int32_t cell, int32_t n);
+  // The cell's animation, or null.
+  const HCellAnimationState* AnimationState(int32_t cell) const;
+
  private:
+  friend struct HAnimCommands;
+
   struct Cell {
     HCell* picture = nullptr;  // one of slots_, not owned
     HCellDrawState state;
+    std::unique_ptr<HCellAnimationState> animation;
   };
 
   // A valid slot or cell, else null with a log line: indexes come from
@@ -249,9 +283,19 @@ class HCellControl {
   // Ids for n new cells, the smallest positive ones no cell carries.
   std::vector<int32_t> NewIds(int32_t n) const;
   void UpdateCellFade(Cell& cell);
-  // The per-frame steps of the buttons and the animations.
+  HCellAnimationState* Animation(int32_t cell);
+  // The per-frame step of the buttons.
   void UpdateButtons() {}
-  void AnimationLoop(Cell&) {}
+  // The cell's animation lines that fit into elapsed milliseconds, then its
+  // picture; text is the line buffer the frame's cells share.
+  void AnimationLoop(int32_t cell, uint32_t elapsed, std::string& text);
+  // Shows what the draw command asks for, when it changed.
+  void ShowAnimationPicture(int32_t cell, HCellAnimationState& a);
+  // The animation at the start of n, stopped, with the state value; the
+  // queue stays.
+  void RestartAnimation(HCellAnimationState& a, int32_t n, FixedPoint stateValue) const;
+  // The line after the label of animation n; negative without one.
+  int32_t FindAnimationLine(int32_t n) const;
 
   std::vector<std::unique_ptr<HCell>> slots_;
   std::vector<Cell> cells_;

@@ -47,6 +47,11 @@ int32_t HHanFile::CreateCells(int32_t n) {
   return 0;
 }
 
+int32_t HHanFile::SetAnimationOffset(int32_t cell, int32_t dx, int32_t dy) {
+  control_.SetAnimationOffset(cell, dx, dy);
+  return 0;
+}
+
 void HHanFile::SetCellClip(int32_t cell, const platform::Rect* r) { control_.SetCellClip(cell, r); }
 
 void HHanFile::SetCellAlpha(int32_t cell, int32_t value) { control_.SetCellAlpha(cell, value & 0xFF); }
@@ -73,5 +78,17 @@ void HHanFile::CopyCgRect(int32_t sourceSlot, const platform::Rect* sourceRect, 
 void HHanFile::GetCgSize(int32_t slot, int32_t& width, int32_t& height) const {
   control_.GetCgSize(slot, width, height);
 }
+
+void HHanFile::SetAnimation(int32_t cell, int32_t number) { control_.SetAnimation(cell, number); }
+
+void HHanFile::QueueAnimation(int32_t cell, int32_t number) { control_.QueueAnimation(cell, number); }
+
+void HHanFile::PlayAnimation(int32_t cell) { control_.PlayAnimation(cell); }
+
+void HHanFile::StopAnimation(int32_t cell) { control_.StopAnimation(cell); }
+
+void HHanFile::PauseAnimation(int32_t cell) { control_.PauseAnimation(cell); }
+
+FixedPoint HHanFile::GetAnimationState(int32_t cell) const { return control_.GetAnimationState(cell); }
 
 }  // namespace hestrel

@@ -33,6 +33,8 @@ class HHanFile : public HLayerObject {
 
   // n cells (capped) when the control has none yet. 0.
   int32_t CreateCells(int32_t n) override;
+  // The offset of the cell's animation pictures. 0.
+  int32_t SetAnimationOffset(int32_t cell, int32_t dx, int32_t dy) override;
   void SetCellClip(int32_t cell, const platform::Rect* r) override;
   // The value's low 8 bits: alpha set this way is always on.
   void SetCellAlpha(int32_t cell, int32_t value) override;
@@ -44,6 +46,12 @@ class HHanFile : public HLayerObject {
   void CopyCgRect(int32_t sourceSlot, const platform::Rect* sourceRect, int32_t destinationSlot,
                   int32_t x, int32_t y) override;
   void GetCgSize(int32_t slot, int32_t& width, int32_t& height) const override;
+  void SetAnimation(int32_t cell, int32_t number) override;
+  void QueueAnimation(int32_t cell, int32_t number) override;
+  void PlayAnimation(int32_t cell) override;
+  void StopAnimation(int32_t cell) override;
+  void PauseAnimation(int32_t cell) override;
+  FixedPoint GetAnimationState(int32_t cell) const override;
 
  private:
   HScriptFile script_;

@@ -1,6 +1,6 @@
 // The script commands of the layers: loading a file into a layer's next set
-// (with a position), unloading next sets, and showing every next set at
-// once. A layer is addressed by number through the layer manager, which
+// (with a position), unloading next sets, showing every next set at once,
+// and the cell animations of a layer's animation set. A layer is addressed by number through the layer manager, which
 // makes it on first use; a negative or too large number does nothing. The
 // group's table of command rows closes the file.
 #include "layers/layer_manager.h"
@@ -67,9 +67,64 @@ void CmdTCV(ScriptInterpreter& s) {
   if (HLayer* layer = Layer(s)) layer->SetStaticTextShow(s.GetArgInt(1), s.GetArgInt(2) != 0);
 }
 
+// ---- Cell animation ----
+// The layer's next set when it holds an animation set (or a map), else its
+// shown set; @AHC and @ALC reach animation sets only. The integers are read
+// before the layer is looked up.
+
+// @AHC layer, count: the cells, when the layer's control has none.
+void CmdAHC(ScriptInterpreter& s) {
+  const int32_t count = s.GetArgInt(1);
+  if (HLayer* layer = Layer(s)) layer->CreateCells(count);
+}
+
+// @APT layer, cell, animation: set and played at once.
+void CmdAPT(ScriptInterpreter& s) {
+  const int32_t cell = s.GetArgInt(1), number = s.GetArgInt(2);
+  if (HLayer* layer = Layer(s)) layer->StartAnimation(cell, number);
+}
+
+// @APE layer, cell, animation: after the running one, or at once.
+void CmdAPE(ScriptInterpreter& s) {
+  const int32_t cell = s.GetArgInt(1), number = s.GetArgInt(2);
+  if (HLayer* layer = Layer(s)) layer->QueueAnimation(cell, number);
+}
+
+// @ALC layer, cell, x, y
+void CmdALC(ScriptInterpreter& s) {
+  const int32_t cell = s.GetArgInt(1), x = s.GetArgInt(2), y = s.GetArgInt(3);
+  if (HLayer* layer = Layer(s)) layer->SetAnimationOffset(cell, x, y);
+}
+
+// @APL, @AST and @APS layer, cell
+void CmdAPL(ScriptInterpreter& s) {
+  const int32_t cell = s.GetArgInt(1);
+  if (HLayer* layer = Layer(s)) layer->PlayAnimation(cell);
+}
+
+void CmdAST(ScriptInterpreter& s) {
+  const int32_t cell = s.GetArgInt(1);
+  if (HLayer* layer = Layer(s)) layer->StopAnimation(cell);
+}
+
+void CmdAPS(ScriptInterpreter& s) {
+  const int32_t cell = s.GetArgInt(1);
+  if (HLayer* layer = Layer(s)) layer->PauseAnimation(cell);
+}
+
+// @ASV layer, cell, variable: the state value stored raw, not as an
+// integer; raw -1 when there is no animation.
+void CmdASV(ScriptInterpreter& s) {
+  const int32_t cell = s.GetArgInt(1);
+  HLayer* layer = Layer(s);
+  if (layer && s.GetArgCount() > 2) s.Variables().SetNumber(s.GetArg(2), layer->GetAnimationState(cell));
+}
+
 constexpr CommandRow kLayerCommands[] = {
     {"LLD", CmdLLD}, {"LLP", CmdLLP}, {"LCL", CmdLCL}, {"LDA", CmdLDA}, {"LUD", CmdLUD},
     {"TUD", CmdTUD}, {"TCT", CmdTCT}, {"TCP", CmdTCP}, {"TCV", CmdTCV},
+    {"AHC", CmdAHC}, {"APT", CmdAPT}, {"APE", CmdAPE}, {"ALC", CmdALC}, {"APL", CmdAPL},
+    {"AST", CmdAST}, {"APS", CmdAPS}, {"ASV", CmdASV},
 };
 
 }  // namespace

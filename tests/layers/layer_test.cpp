@@ -129,6 +129,44 @@ TEST_F(Layer, ObjectOperationsReachTheNextSetFirst) {
   EXPECT_EQ(layer.NextKind(), kKindHst);
 }
 
+TEST_F(Layer, AnimationOperationsReachTheAnimationSetOfTheNextSetFirst) {
+  const std::vector<const char*> lines = {"#CGN=1", ":1", "@CWT 100000"};
+  HLayer layer;
+  layer.LoadFromLines("han", lines);  // A
+  layer.CreateCells(1);
+  layer.ShowNext();
+  layer.LoadFromLines("han", lines);  // B, waiting in the next set
+  layer.CreateCells(1);
+  HCellControl& a = layer.ShownControl();
+  HCellControl& b = layer.NextControl();
+
+  layer.StartAnimation(0, 1);  // set and played on the same object
+  ASSERT_NE(b.AnimationState(0), nullptr);
+  EXPECT_FALSE(b.AnimationState(0)->stopped);
+  EXPECT_EQ(a.AnimationState(0), nullptr);
+  EXPECT_EQ(layer.GetAnimationState(0), 0);
+
+  // A message window loaded into the same set: the shown A is reached.
+  layer.LoadLayerFile("w.htx");
+  layer.SetAnimation(0, 1);
+  EXPECT_TRUE(a.AnimationState(0)->stopped);
+  EXPECT_EQ(layer.GetAnimationState(0), -kFixedOne);
+  layer.PlayAnimation(0);
+  EXPECT_EQ(layer.GetAnimationState(0), 0);
+  layer.PauseAnimation(0);
+  EXPECT_TRUE(a.AnimationState(0)->paused);
+  EXPECT_EQ(layer.SetAnimationOffset(0, 3, 4), 0);
+  EXPECT_EQ(a.AnimationState(0)->current.offset_y, 4);
+  layer.StopAnimation(0);
+  EXPECT_FALSE(a.AnimationState(0)->paused);
+  layer.QueueAnimation(0, 1);
+  EXPECT_FALSE(a.AnimationState(0)->stopped);
+  layer.SetAnimation(0, -1);
+  EXPECT_EQ(a.AnimationState(0), nullptr);
+  EXPECT_EQ(layer.GetAnimationState(0), -1);
+  EXPECT_FALSE(b.AnimationState(0)->stopped) << "B was not touched";
+}
+
 TEST_F(Layer, PictureThenAnimationFileShareOneSet) {
   HLayer layer;
   layer.LoadLayerFile("<4*4:FF0000>");

@@ -47,6 +47,68 @@ TEST_F(LayerCommandsTest, LoadPlaceUnloadAndShow) {
   EXPECT_EQ(g_screen_surface->GetPixel(31, 41) & 0xFFFFFF, 0xFF0000u);
 }
 
+// An animation set of two pictures: :1 gives an end and a pause value,
+// shows slot 1 and waits; :2 takes the queue after a wait; :5 and :6 set
+// their numbers as state values, without @AES.
+constexpr char kAnimations[] =
+    "#CGN=2\r\n$CGF=\"<4*4:FF0000>\",\"<8*8:00FF00>\"\r\n#ALL=0,0,1,1\r\n"
+    ":1\r\n@AES 8,9\r\n@ACS 3\r\n@ADR 1,2,3\r\n@CWT 100000\r\n"
+    ":2\r\n@CWT 20\r\n@CCP\r\n@CWT 100000\r\n"
+    ":5\r\n@ACS 5\r\n@CWT 100000\r\n"
+    ":6\r\n@ACS 6\r\n@CWT 100000\r\n";
+
+TEST_F(LayerCommandsTest, AnimationCommands) {
+  struct Case {
+    const char* name;
+    const char* lines;  // after the set is shown; each ends by storing into #v
+    FixedPoint raw;     // #v as stored, unscaled
+  };
+  const Case cases[] = {
+      {"@APT plays", "@APT 0,1,1\r\n@CWT 20\r\n@ASV 0,1,#v\r\n", IntToFixed(3)},
+      {"@APS gives the pause value", "@APT 0,1,1\r\n@CWT 20\r\n@APS 0,1\r\n@ASV 0,1,#v\r\n", IntToFixed(9)},
+      {"@APL restores the value", "@APT 0,1,1\r\n@CWT 20\r\n@APS 0,1\r\n@APL 0,1\r\n@ASV 0,1,#v\r\n",
+       IntToFixed(3)},
+      {"@AST gives the end value", "@APT 0,1,1\r\n@CWT 20\r\n@AST 0,1\r\n@ASV 0,1,#v\r\n", IntToFixed(8)},
+      {"@AST without @AES gives -1.0", "@APT 0,1,6\r\n@CWT 20\r\n@AST 0,1\r\n@ASV 0,1,#v\r\n", -kFixedOne},
+      {"@ASV without an animation", "@APT 0,0,1\r\n@ASV 0,1,#v\r\n", -1},
+      {"@ASV on an empty layer", "@ASV 3,1,#v\r\n", -1},
+      {"a number without a label shows its slot", "@APT 0,1,9\r\n@CWT 20\r\n@ASV 0,1,#v\r\n", 0},
+      {"@APE on a stopped cell starts at once", "@APE 0,1,5\r\n@CWT 20\r\n@ASV 0,1,#v\r\n", IntToFixed(5)},
+      {"@APE queues on a running cell, the last first",
+       "@APT 0,1,2\r\n@APE 0,1,5\r\n@APE 0,1,6\r\n@CWT 50\r\n@ASV 0,1,#v\r\n", IntToFixed(6)},
+      {"@ALC, @AHC and @ASV on a layer without animations", "@ALC 2,0,1,1\r\n@AHC 2,1\r\n@ASV 2,0,#v\r\n", -1},
+  };
+  Put("a.han", kAnimations);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartScript(std::string("@CDF #v\r\n@LLD 0,\"a.han\"\r\n@AHC 0,2\r\n@AHC 0,5\r\n@LLD 2,\"<4*4>\"\r\n@LUD\r\n") +
+                c.lines + "@CWT 100000\r\n");
+    for (int i = 0; i < 8; ++i) {
+      Frame();
+      g_layers->Draw();
+    }
+    EXPECT_EQ(Layer(0)->ShownControl().CellCount(), 2) << "cells only when there are none";
+    EXPECT_EQ(Num("#v"), c.raw);
+    system_.Shutdown();
+    started_ = false;
+  }
+}
+
+TEST_F(LayerCommandsTest, AnimationOffsetsMoveTheCellsPictures) {
+  Put("a.han", kAnimations);
+  StartScript("@LLD 0,\"a.han\"\r\n@AHC 0,2\r\n@LUD\r\n@ALC 0,1,1,1\r\n@APT 0,1,1\r\n@ALC 0,1,7,9\r\n@CWT 100000\r\n");
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    g_layers->Draw();
+  }
+  const HCellControl& c = Layer(0)->ShownControl();
+  EXPECT_EQ(c.CellSlot(1), 1);
+  EXPECT_EQ(c.CellState(1)->x, 9);
+  EXPECT_EQ(c.CellState(1)->y, 12);
+  EXPECT_EQ(c.AnimationState(0), nullptr);
+  EXPECT_EQ(g_screen_surface->GetPixel(9, 12) & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST_F(LayerCommandsTest, NegativeAndTooLargeLayerNumbersDoNothing) {
   StartScript("@LLD -1,\"<4*4>\"\r\n@LLP 2000000000,0,0,\"<4*4>\"\r\n@LCL -5\r\n@LUD\r\n@CWT 100000\r\n");
   EXPECT_TRUE(Frame());
