@@ -486,8 +486,9 @@ class PatternFormulas : public ::testing::Test {
 };
 
 TEST_F(PatternFormulas, PatternsDrawnInPlaceOpenExactlyTheirPixels) {
-  for (const auto& [effect, open] : InPlacePatterns()) {
-    Check(effect, [&](const Frame& f, Expected& e) {
+  for (const auto& pattern : InPlacePatterns()) {
+    const OpenFn& open = pattern.second;
+    Check(pattern.first, [&](const Frame& f, Expected& e) {
       for (int64_t y = 0; y < f.H; ++y)
         for (int64_t x = 0; x < f.W; ++x)
           if (open(f, x, y)) e.Put(int(x), int(y), int(x), int(y));

@@ -354,7 +354,7 @@ TEST_F(TransitionPatterns, SettlingBlocksDrawBothValuesThenDropThoseThatPassTheE
   // 1 or 2 both ways, and whose other blocks drew shifts that pass an edge.
   uint32_t state = 1;
   for (;; ++state) {
-    const auto [d, after] = drawsFrom(state);
+    const std::vector<Draws> d = drawsFrom(state).first;
     const auto unsettled = [&](int i) { return d[i].r8 > 1; };
     if (unsettled(0) && unsettled(1) && unsettled(2) && unsettled(3) && d[0].m >= 1 &&
         d[0].m <= 2 && d[0].n >= 1 && d[0].n <= 2 && d[1].m > 0 && d[2].n > 0 && d[3].m > 0 &&
