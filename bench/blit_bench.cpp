@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "platform/graphics/surface.h"
 
 namespace {
@@ -20,15 +20,7 @@ using hestrel::platform::Size;
 
 constexpr int kW = 640, kH = 480;
 
-// Random pixels with random alpha, so no blit sees a uniform picture.
-CDIBPlane32 Noise(uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<Pixel> pixels(static_cast<size_t>(kW) * kH);
-  for (Pixel& p : pixels) p = rng();
-  CDIBPlane32 plane;
-  plane.SetPixels(kW, kH, std::move(pixels), true);
-  return plane;
-}
+CDIBPlane32 Noise(uint32_t seed) { return hestrel::bench::NoisePicture(kW, kH, seed); }
 
 void BM_Memcpy640x480(benchmark::State& state) {
   std::vector<Pixel> src(static_cast<size_t>(kW) * kH, 0x12345678), dst(src.size());

@@ -162,6 +162,20 @@ struct BlendOp {
   }
 };
 
+// The same when each rate is one level for all three channels and the two add
+// up to at most 255, as in a fade: no sum passes 255 * 255 + 127, so the cap
+// falls away and red and blue share one multiply in 16-bit lanes.
+struct BlendLevelOp {
+  static constexpr bool kIsCopy = false;
+  uint32_t rs, rd;
+  Pixel operator()(Pixel s, Pixel d) const {
+    uint32_t rb = (s & 0xFF00FF) * rs + (d & 0xFF00FF) * rd + 0x7F007F;
+    const uint32_t g = Div255(G(s) * rs + G(d) * rd + 127);
+    rb = ((rb + 0x10001 + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    return (d & kAlpha) | rb | (g << 8);
+  }
+};
+
 struct BlendAlphaOp {
   static constexpr bool kIsCopy = false;
   Rates src, dstComplement;  // dstComplement holds 255 - rd per channel
@@ -329,7 +343,12 @@ void CDIBPlane32::BltKeyed(const CDIBPlane32& s, int x, int y, BltOpt o) {
 
 void CDIBPlane32::BlendBlt(const CDIBPlane32& s, int x, int y, uint32_t srcRate,
                            uint32_t dstRate, BltOpt o) {
-  Draw(*this, s, x, y, o, BlendOp{Rates(srcRate), Rates(dstRate)});
+  const uint32_t sr = srcRate & kColour, dr = dstRate & kColour;
+  if (sr == LevelRate(B(sr)) && dr == LevelRate(B(dr)) && B(sr) + B(dr) <= 255) {
+    Draw(*this, s, x, y, o, BlendLevelOp{B(sr), B(dr)});
+  } else {
+    Draw(*this, s, x, y, o, BlendOp{Rates(srcRate), Rates(dstRate)});
+  }
 }
 
 void CDIBPlane32::BlendBltKeyed(const CDIBPlane32& s, int x, int y, uint32_t srcRate,

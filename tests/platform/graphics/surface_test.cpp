@@ -54,11 +54,14 @@ struct Blit {
   uint32_t srcRate = 0, dstRate = 0;
 };
 
-// Every blit, the rate blends with one level and with a rate per channel.
+// Every blit, the rate blends with one level (fades, and levels adding up to
+// more than 255) and with a rate per channel.
 const Blit kBlits[] = {
     {"Blt", Op::kBlt, false},
     {"BltKeyed", Op::kBlt, true},
     {"BlendBlt level", Op::kBlend, false, LevelRate(128), LevelRate(127)},
+    {"BlendBlt fade", Op::kBlend, false, LevelRate(37), LevelRate(218)},
+    {"BlendBlt levels past 255", Op::kBlend, false, LevelRate(200), LevelRate(100)},
     {"BlendBlt rgb", Op::kBlend, false, 0x30C0FF, 0xD04000},
     {"BlendBltKeyed", Op::kBlend, true, 0xFF80C0, 0xA0A0A0},
     {"AddBlt", Op::kAdd, false},
