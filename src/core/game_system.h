@@ -75,6 +75,11 @@ class HGameSystem {
   bool Idle();
   void HoldScript();
   void ReleaseScript();
+  // Take the software cursor off the screen surface and put it back, around
+  // the layer manager's captures. No game cursor is drawn yet ("$GCS" is
+  // not read), so there is nothing to take off.
+  void HideCursorImage() {}
+  void ShowCursorImage() {}
   void Shutdown();
   // The argument signatures of the script commands, built once at
   // initialisation and emptied at shutdown.

@@ -59,6 +59,9 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kUnknownEffectMode", kUnknownEffectMode, "HCell::Draw　不明な効果モード"},
       {"kDrawInsertOutOfRange", kDrawInsertOutOfRange, "HCellControl::DrawInsert() start_indexが範囲外"},
       {"kImageOptionError", kImageOptionError, "画像の読み込みオプションに誤りがある."},
+      {"kOverwriteQuestionText", kOverwriteQuestionText, "<COL=\"FFFF80\">セーブファイルを上書きしますか？"},
+      {"kYesText", kYesText, "はい"},
+      {"kNoText", kNoText, "いいえ"},
   };
   return texts;
 }

@@ -107,6 +107,11 @@ inline constexpr char kUnknownEffectMode[] = "HCell::Draw\x81\x40\x95\x73\x96\xB
 inline constexpr char kDrawInsertOutOfRange[] = "HCellControl::DrawInsert() start_index\x82\xAA\x94\xCD\x88\xCD\x8A\x4F";  // HCellControl::DrawInsert() start_indexが範囲外
 inline constexpr char kImageOptionError[] = "\x89\xE6\x91\x9C\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9\x2E";  // 画像の読み込みオプションに誤りがある.
 
+// The layer manager's overwrite question and its two choices.
+inline constexpr char kOverwriteQuestionText[] = "<COL=\"FFFF80\">\x83\x5A\x81\x5B\x83\x75\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8F\xE3\x8F\x91\x82\xAB\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";  // <COL="FFFF80">セーブファイルを上書きしますか？
+inline constexpr char kYesText[] = "\x82\xCD\x82\xA2";  // はい
+inline constexpr char kNoText[] = "\x82\xA2\x82\xA2\x82\xA6";  // いいえ
+
 struct BuiltinText {
   const char* name;  // the constant's name
   const char* sjis;  // the constant

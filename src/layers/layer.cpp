@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "layers/han_file.h"
 #include "script/text_utils.h"
@@ -12,6 +13,11 @@ namespace hestrel {
 namespace {
 
 constexpr const char* kExtensions[kKindCount] = {"", "han", "hbt", "htx", "hpb", "hdg", "hst", "hmp"};
+
+HDialogMaker& DialogMaker() {
+  static HDialogMaker maker;
+  return maker;
+}
 
 }  // namespace
 
@@ -90,14 +96,32 @@ int32_t HLayer::LoadFromLines(const std::string& name, std::span<const char* con
   return 1;
 }
 
+void HLayer::SetDialogMaker(HDialogMaker maker) { DialogMaker() = std::move(maker); }
+
 int32_t HLayer::LoadDialog(const std::string& fileName) {
   const int32_t kind = KindFromExtension(fileName);
   if (kind != kKindHdg) return kind;
-  // The dialog object comes with the dialog window.
-  return -1;
+  if (!DialogMaker()) return -1;
+  std::unique_ptr<HDialogObject> made = DialogMaker()(ShownControl());
+  if (!made) return -1;
+  HDialogObject& dialog = *made;
+  Set& set = ShownSet();
+  auto& slot = set.objects[kKindHdg];
+  if (slot) set.earlier.push_back(std::move(slot));
+  slot = std::move(made);
+  ShownControl().SetDefinitionScript(&dialog.Script());
+  shown_kind_ = kKindHdg;
+  return dialog.Load(fileName);
 }
 
-void HLayer::SetDialogChoiceReport(bool) {}
+void HLayer::SetDialogChoiceReport(bool report) {
+  if (HDialogObject* dialog = ShownDialog()) dialog->SetChoiceReport(report);
+}
+
+HDialogObject* HLayer::ShownDialog() {
+  // Only LoadDialog puts an object of this kind into a set.
+  return static_cast<HDialogObject*>(Shown(kKindHdg));
+}
 
 void HLayer::UnloadNext() {
   DestroySet(1 - shown_);
@@ -123,23 +147,32 @@ void HLayer::UnloadShown() {
 }
 
 void HLayer::Update() {
-  // The message window's and the dialog's steps come with those objects.
+  // The message window's step comes with that object.
+  if (HDialogObject* dialog = ShownDialog()) dialog->FrameStep();
   ShownControl().Update(1);
 }
 
 void HLayer::Draw() { ShownControl().Draw(); }
 
 bool HLayer::IsBusy() {
-  // Buttons waiting for a choice and message windows or dialogs displaying
-  // come with those objects.
+  // Buttons waiting for a choice and message windows displaying come with
+  // those objects.
+  if (HDialogObject* dialog = ShownDialog()) return dialog->IsDisplaying();
   return false;
 }
 
-bool HLayer::StartInput() { return false; }
+bool HLayer::StartInput() {
+  if (HDialogObject* dialog = ShownDialog()) return dialog->StartDisplay() != 0;
+  return false;
+}
 
-void HLayer::HoldInput() {}
+void HLayer::HoldInput() {
+  if (HDialogObject* dialog = ShownDialog()) dialog->HoldInput();
+}
 
-void HLayer::ReleaseInput() {}
+void HLayer::ReleaseInput() {
+  if (HDialogObject* dialog = ShownDialog()) dialog->ReleaseInput();
+}
 
 void HLayer::SetPosition(int32_t x, int32_t y) {
   if (next_kind_ >= 0) {

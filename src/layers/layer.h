@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layers/cell_control.h"
+#include "layers/dialog_screen.h"
 #include "layers/layer_object.h"
 
 namespace hestrel {
@@ -59,9 +60,15 @@ class HLayer {
   // non-zero when nothing was made.
   int32_t LoadFromLines(const std::string& name, std::span<const char* const> lines);
   // A dialog file straight into the shown set (the dialog screen's empty
-  // layer). Another kind returns that kind and changes nothing.
+  // layer), made by the dialog maker: the dialog's load result. Another
+  // kind returns that kind and changes nothing; without a maker nothing is
+  // made and the result is -1.
   int32_t LoadDialog(const std::string& fileName);
   void SetDialogChoiceReport(bool report);
+  // The shown set's dialog; null when the layer shows none.
+  HDialogObject* ShownDialog();
+  // Who makes the dialogs of every layer (the dialog window); empty: none.
+  static void SetDialogMaker(HDialogMaker maker);
   void UnloadNext();
   // The next set becomes the shown one and the old shown set is destroyed;
   // nothing when nothing is pending.

@@ -1,8 +1,13 @@
 // The script commands of the layers: loading a file into a layer's next set
 // (with a position), unloading next sets, showing every next set at once,
-// and the cell animations of a layer's animation set. A layer is addressed by number through the layer manager, which
+// the static texts and the cell animations of a layer, the role layers of
+// the message window and the buttons, and the layers the hide command
+// hides. A layer is addressed by number through the layer manager, which
 // makes it on first use; a negative or too large number does nothing. The
 // group's table of command rows closes the file.
+#include <cstdint>
+#include <vector>
+
 #include "layers/layer_manager.h"
 #include "script/command_groups.h"
 #include "script/interpreter.h"
@@ -120,11 +125,30 @@ void CmdASV(ScriptInterpreter& s) {
   if (layer && s.GetArgCount() > 2) s.Variables().SetNumber(s.GetArg(2), layer->GetAnimationState(cell));
 }
 
+// @LTT layer: the preferred message-window layer.
+void CmdLTT(ScriptInterpreter& s) {
+  if (g_layers) g_layers->SetRoleLayer(HLayerManager::kKindMessage, s.GetArgInt(0));
+}
+
+// @LTB layer: the preferred button layer.
+void CmdLTB(ScriptInterpreter& s) {
+  if (g_layers) g_layers->SetRoleLayer(HLayerManager::kKindButtons, s.GetArgInt(0));
+}
+
+// @LSH layers...: the list holds them from the last to the first; none
+// empties it.
+void CmdLSH(ScriptInterpreter& s) {
+  std::vector<int32_t> layers;
+  for (size_t i = s.GetArgCount(); i > 0; --i) layers.push_back(s.GetArgInt(i - 1));
+  if (g_layers) g_layers->SetHideList(std::move(layers));
+}
+
 constexpr CommandRow kLayerCommands[] = {
     {"LLD", CmdLLD}, {"LLP", CmdLLP}, {"LCL", CmdLCL}, {"LDA", CmdLDA}, {"LUD", CmdLUD},
     {"TUD", CmdTUD}, {"TCT", CmdTCT}, {"TCP", CmdTCP}, {"TCV", CmdTCV},
     {"AHC", CmdAHC}, {"APT", CmdAPT}, {"APE", CmdAPE}, {"ALC", CmdALC}, {"APL", CmdAPL},
     {"AST", CmdAST}, {"APS", CmdAPS}, {"ASV", CmdASV},
+    {"LTT", CmdLTT}, {"LTB", CmdLTB}, {"LSH", CmdLSH},
 };
 
 }  // namespace

@@ -86,6 +86,14 @@ class GameRun : public test_tools::TempGame {
     return s.str();
   }
   uint64_t clock_end_ = 0;
+  // The pixels of a screenshot file.
+  static std::vector<uint32_t> ShotPixels(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    platform::DecodedPicture picture;
+    EXPECT_TRUE(platform::DecodePicture(bytes.data(), bytes.size(), "png", picture, nullptr)) << file;
+    return picture.pixels;
+  }
 };
 
 TEST_F(GameRun, FrameLimitEndsTheRunAfterThatManyFrames) {
@@ -199,14 +207,7 @@ TEST_F(GameRun, AChangedLayerPresentsOnlyTheTilesItTouched) {
   }
   // The first showing marks the whole screen; removing the box, its tile.
   EXPECT_EQ(changed, (std::vector<std::string>{"0,0 640x480", "200,120 40x40"}));
-  auto pixels = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    platform::DecodedPicture picture;
-    EXPECT_TRUE(platform::DecodePicture(bytes.data(), bytes.size(), "png", picture, nullptr)) << file;
-    return picture.pixels;
-  };
-  const std::vector<uint32_t> first = pixels(before), second = pixels(after);
+  const std::vector<uint32_t> first = ShotPixels(before), second = ShotPixels(after);
   ASSERT_EQ(first.size(), 640u * 480u);
   ASSERT_EQ(second.size(), first.size());
   for (int y = 0; y < 480; ++y) {
@@ -215,6 +216,32 @@ TEST_F(GameRun, AChangedLayerPresentsOnlyTheTilesItTouched) {
       ASSERT_EQ(first[y * 640 + x], box ? 0xFF0000u : 0x203060u) << x << "," << y;
       ASSERT_EQ(second[y * 640 + x], 0x203060u) << x << "," << y;
     }
+  }
+}
+
+TEST_F(GameRun, HideWindowsItemHidesTheListedLayersUntilAClick) {
+  std::ofstream(dir_ / "start.hsn", std::ios::binary)
+      << "@LLD 0,\"<640*480:203060>\"\r\n@LLP 1,200,120,\"<30*20:FF0000>\"\r\n@LSH 1\r\n@LUD\r\n"
+         ":LOP\r\n@CWT 100000\r\n@CJP \":LOP\"\r\n";
+  HeadlessRunOptions options;
+  options.frames = 25;
+  // A shot at frame n shows the window after frame n, whose events came
+  // at its start: the frame of the command hides, the frame of the click
+  // shows again.
+  const std::string before = (dir_ / "before.png").string(), hidden = (dir_ / "hidden.png").string(),
+                    waiting = (dir_ / "waiting.png").string(), back = (dir_ / "back.png").string();
+  options.shotAt = {{9, before}, {10, hidden}, {19, waiting}, {20, back}};
+  Run("10 command 50024\n20 mouse down left\n21 mouse up left\n", options);
+  struct Shot {
+    const std::string& file;
+    bool box;
+  };
+  for (const Shot& shot : {Shot{before, true}, Shot{hidden, false}, Shot{waiting, false}, Shot{back, true}}) {
+    SCOPED_TRACE(shot.file);
+    const std::vector<uint32_t> image = ShotPixels(shot.file);
+    ASSERT_EQ(image.size(), 640u * 480u);
+    EXPECT_EQ(image[130 * 640 + 210], shot.box ? 0xFF0000u : 0x203060u);
+    EXPECT_EQ(image[300 * 640 + 400], 0x203060u);
   }
 }
 

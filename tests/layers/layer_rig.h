@@ -1,8 +1,9 @@
 // The engine-wide pieces the cells and layers reach, for their tests: an
 // engine object with the screen size, a screen surface, the dirty-rectangle
 // tracker, a picture loader that serves pictures the test makes by name and
-// counts the loads, and a game folder for definition files. Everything comes
-// back afterwards.
+// counts the loads, and a game folder for definition files; for the layer
+// manager also a headless window that the screen presents to and the input
+// state. Everything comes back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,14 +11,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/game_system.h"
+#include "core/input_state.h"
 #include "datafile/temp_game.h"
 #include "layers/dirty_rects.h"
 #include "platform/app/errlog.h"
+#include "platform/graphics/screen.h"
 #include "platform/graphics/surface.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "script/text_utils.h"
 
 namespace hestrel::test_tools {
@@ -93,6 +99,39 @@ class LayerRig : public TempGame {
   HGameSystem* saved_system_ = nullptr;
   platform::CDIBPlane32* saved_surface_ = nullptr;
   HDirtyRects* saved_dirty_ = nullptr;
+};
+
+// The screen is the engine's screen object on a headless 640 x 480 window,
+// whose present log and window image show what was presented; g_input
+// polls the headless scripted input.
+class ManagerRig : public LayerRig {
+ protected:
+  void SetUp() override {
+    LayerRig::SetUp();
+    platform::Current().window->Create("x", 640, 480);
+    draw_.SetDisplay(false, 640, 480);
+    system_.screen = &draw_;
+    g_screen_surface = draw_.GetSecondary();
+    window().ClearPresentLog();
+    saved_input_ = g_input;
+    input_ = std::make_unique<HInputState>();
+    g_input = input_.get();
+  }
+  void TearDown() override {
+    g_input = saved_input_;
+    input_.reset();
+    system_.screen = nullptr;
+    LayerRig::TearDown();
+  }
+  platform::headless::HeadlessPlatform& headless() {
+    return static_cast<platform::headless::HeadlessPlatform&>(platform::Current());
+  }
+  platform::headless::MemoryWindow& window() { return headless().memoryWindow(); }
+
+  platform::ScopedPlatform platform_{platform::headless::MakeHeadless()};
+  platform::CDIBDraw draw_;
+  std::unique_ptr<HInputState> input_;
+  HInputState* saved_input_ = nullptr;
 };
 
 }  // namespace hestrel::test_tools

@@ -243,26 +243,7 @@ TEST_F(Layer, DialogFilesAreLoadedOnlyAsDialogs) {
 
 // ---- The manager ----
 
-class LayerManager : public Layer {
- protected:
-  void SetUp() override {
-    Layer::SetUp();
-    platform::Current().window->Create("x", 640, 480);
-    draw_.SetDisplay(false, 640, 480);
-    system_.screen = &draw_;
-    g_screen_surface = draw_.GetSecondary();
-    window().ClearPresentLog();
-  }
-  void TearDown() override {
-    system_.screen = nullptr;
-    Layer::TearDown();
-  }
-  platform::headless::MemoryWindow& window() {
-    return static_cast<platform::headless::HeadlessPlatform&>(platform::Current()).memoryWindow();
-  }
-  platform::ScopedPlatform platform_{platform::headless::MakeHeadless()};
-  platform::CDIBDraw draw_;
-};
+class LayerManager : public test_tools::ManagerRig {};
 
 TEST_F(LayerManager, LayersAreMadeOnFirstUseUpToTheCap) {
   HLayerManager m;

@@ -2,6 +2,10 @@
 // through the interpreter frame by frame.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "layers/dirty_rects.h"
 #include "layers/layer_manager.h"
 #include "script/interpreter_rig.h"
@@ -165,6 +169,37 @@ TEST_F(LayerCommandsTest, StaticTextCommandsChangeAndRefreshTheTexts) {
   EXPECT_EQ(w, -1) << "no item 9";
   EXPECT_TRUE(Frame()) << "@TUD on a layer without static texts does nothing";
   EXPECT_TRUE(platform::ErrorLog::History().empty());
+}
+
+TEST_F(LayerCommandsTest, RoleAndHideListCommands) {
+  struct Case {
+    const char* lines;
+    std::vector<int32_t> hideList;
+    int32_t messageLayer, buttonLayer;
+  };
+  // Layers 1 and 3 show buttons, 4 and 6 message windows; without a role
+  // the highest is taken.
+  const Case cases[] = {
+      {"", {}, 6, 3},
+      {"@LTT 4\r\n@LTB 1\r\n", {}, 4, 1},
+      {"@LTB 5\r\n", {}, 6, 3},  // a role layer showing another kind is passed over
+      {"@LSH 4,5\r\n", {5, 4}, 6, 3},
+      {"@LSH 4,5\r\n@LSH 7\r\n", {7}, 6, 3},
+      {"@LSH 4,5\r\n@LSH\r\n", {}, 6, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StartScript(std::string("@LLD 1,\"a.hbt\"\r\n@LLD 3,\"b.hbt\"\r\n@LLD 4,\"a.htx\"\r\n@LLD 6,\"b.htx\"\r\n"
+                            "@LLD 5,\"<4*4>\"\r\n@LUD\r\n") +
+                c.lines + "@CWT 100000\r\n");
+    EXPECT_TRUE(Frame());
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(g_layers->HideList(), c.hideList);
+    EXPECT_EQ(g_layers->FindLayerByKind(HLayerManager::kKindMessage), c.messageLayer);
+    EXPECT_EQ(g_layers->FindLayerByKind(HLayerManager::kKindButtons), c.buttonLayer);
+    system_.Shutdown();
+    started_ = false;
+  }
 }
 
 }  // namespace
