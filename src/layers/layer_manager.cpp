@@ -7,6 +7,7 @@
 #include "core/input_state.h"
 #include "core/texts.h"
 #include "layers/dirty_rects.h"
+#include "layers/transition_patterns.h"
 #include "platform/app/errlog.h"
 #include "platform/graphics/screen.h"
 
@@ -40,7 +41,12 @@ int32_t Raise(int32_t level, int32_t step) { return std::min(level + step, HLaye
 
 }  // namespace
 
-HLayerManager::HLayerManager() { role_layers_.fill(-1); }
+// The table holds the 71 transition patterns and the six flashes and shakes;
+// every other entry stays empty.
+HLayerManager::HLayerManager() {
+  role_layers_.fill(-1);
+  for (int32_t entry = 1; entry < kEffectCount; ++entry) SetEffect(entry, TransitionPatternFor(entry));
+}
 
 // The layers go first, top down, while the tracker their cells mark still
 // exists.

@@ -58,6 +58,8 @@ class HLayerManager {
   // The choice code of save slot 1; code c stands for slot c - 99.
   static constexpr int32_t kFirstSlotCode = 100;
 
+  // The effect table comes filled: the transition patterns in entries 1..71,
+  // the flashes and shakes in 101..106.
   HLayerManager();
   virtual ~HLayerManager();
   HLayerManager(const HLayerManager&) = delete;

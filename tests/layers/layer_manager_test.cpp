@@ -170,6 +170,26 @@ TEST_F(Manager, EffectNumbersWithoutAPatternAreCuts) {
   }
 }
 
+TEST_F(Manager, AFreshTableHoldsTheTransitionsFlashesAndShakes) {
+  Scene();
+  for (int32_t effect = 1; effect < HLayerManager::kEffectCount; ++effect) {
+    SCOPED_TRACE(effect);
+    const bool filled = effect <= 71 || (effect >= 101 && effect <= 106);
+    m_.SetTransitionEffect(effect, 300);
+    m_.StartTransition();
+    EXPECT_EQ(m_.GetSceneState(), filled ? HLayerManager::kTransition : 0);
+    m_.Draw();
+    EXPECT_EQ(Busy(), 0);
+    if (effect > HLayerManager::kFlashBase) {
+      m_.SetFlashEffect(effect - HLayerManager::kFlashBase, 300);
+      m_.StartFlash();
+      EXPECT_EQ(m_.GetSceneState(), filled ? HLayerManager::kFlash : 0);
+      m_.Draw();
+    }
+  }
+  EXPECT_EQ(Shown(), kRed) << "each effect ended on the picture";
+}
+
 TEST_F(Manager, FlashRunsOverTheFrozenDrawnScreen) {
   Scene();
   LoadBox();
@@ -200,6 +220,7 @@ TEST_F(Manager, FlashRunsOverTheFrozenDrawnScreen) {
   EXPECT_TRUE(LastPresentWhole());
 
   // No flash: effect 0 or less, beyond the table, or an empty entry.
+  m_.SetEffect(102, nullptr);
   for (int32_t effect : {0, -2, 10, 2}) {
     SCOPED_TRACE(effect);
     window().ClearPresentLog();
