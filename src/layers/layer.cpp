@@ -98,6 +98,8 @@ int32_t HLayer::LoadFromLines(const std::string& name, std::span<const char* con
 
 void HLayer::SetDialogMaker(HDialogMaker maker) { DialogMaker() = std::move(maker); }
 
+bool HLayer::CanMakeDialogs() { return static_cast<bool>(DialogMaker()); }
+
 int32_t HLayer::LoadDialog(const std::string& fileName) {
   const int32_t kind = KindFromExtension(fileName);
   if (kind != kKindHdg) return kind;

@@ -69,6 +69,8 @@ class HLayer {
   HDialogObject* ShownDialog();
   // Who makes the dialogs of every layer (the dialog window); empty: none.
   static void SetDialogMaker(HDialogMaker maker);
+  // True once a maker is set.
+  static bool CanMakeDialogs();
   void UnloadNext();
   // The next set becomes the shown one and the old shown set is destroyed;
   // nothing when nothing is pending.

@@ -1,14 +1,19 @@
 // The script commands of the layers: loading a file into a layer's next set
-// (with a position), unloading next sets, showing every next set at once,
-// the static texts and the cell animations of a layer, the role layers of
-// the message window and the buttons, and the layers the hide command
-// hides. A layer is addressed by number through the layer manager, which
-// makes it on first use; a negative or too large number does nothing. The
-// group's table of command rows closes the file.
+// (with a position), unloading next sets, showing every next set at once or
+// through a transition, the flashes and shakes, the script's dialogs and
+// their transition, the save points, the static texts and the cell
+// animations of a layer, the role layers of the message window and the
+// buttons, and the layers the hide command hides. A layer is addressed by
+// number through the layer manager, which makes it on first use; a negative
+// or too large number does nothing. The group's table of command rows
+// closes the file.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "core/game_system.h"
 #include "layers/layer_manager.h"
+#include "platform/app/errlog.h"
 #include "script/command_groups.h"
 #include "script/interpreter.h"
 
@@ -42,10 +47,61 @@ void CmdLDA(ScriptInterpreter&) {
   if (g_layers) g_layers->UnloadAll();
 }
 
-// @LUD: the next line runs in the next frame, after the new sets are drawn.
+// @LUD: the next line runs in the next frame, after the new sets are drawn,
+// or once the transition set by @LUT has run.
 void CmdLUD(ScriptInterpreter& s) {
   if (g_layers) g_layers->StartTransition();
   s.Yield();
+}
+
+// @LUT effect, step: the pattern of the scene transitions (0: a cut) and
+// the level it gains a frame. The manager settles steps and numbers that
+// have no effect.
+void CmdLUT(ScriptInterpreter& s) {
+  const int32_t effect = s.GetArgInt(0), step = s.GetArgInt(1);
+  if (g_layers) g_layers->SetTransitionEffect(effect, step);
+}
+
+// @LEF effect, step: the flash or shake runs over the frozen screen; the
+// next line runs once it has ended.
+void CmdLEF(ScriptInterpreter& s) {
+  const int32_t effect = s.GetArgInt(0), step = s.GetArgInt(1);
+  if (g_layers) {
+    g_layers->SetFlashEffect(effect, step);
+    g_layers->StartFlash();
+  }
+  s.Yield();
+}
+
+// @LDT effect, step: the transition into and out of the dialog screen.
+void CmdLDT(ScriptInterpreter& s) {
+  const int32_t effect = s.GetArgInt(0), step = s.GetArgInt(1);
+  if (g_layers) g_layers->SetSaveLoadEffect(effect, step);
+}
+
+// @LDG file, lines...: the script's own dialog, with no slot action when it
+// closes; its choice is reported to the script. Until the dialog window
+// exists the screen closes at once as cancelled (-2).
+void CmdLDG(ScriptInterpreter& s) {
+  const std::string file = s.GetArgString(0);
+  std::vector<std::string> lines;
+  for (size_t i = 1; i < s.GetArgCount(); ++i) lines.push_back(s.GetArgString(i));
+  if (!HLayer::CanMakeDialogs()) platform::ErrorLog::Out("@LDG " + file + ": dialogs are not built yet");
+  if (g_layers) g_layers->OpenSaveLoadScreen(file, lines, s.Variables(), HLayerManager::kPlainDialog, true);
+  s.Yield();
+}
+
+// @LCA and @LCS memo: the save point, always on a scene without loaded next
+// sets; @LCS gives it a new memo, @LCA keeps the last one.
+void CmdLCA(ScriptInterpreter& s) {
+  if (g_layers) g_layers->UnloadAll();
+  s.TakeSaveSnapshot();
+}
+
+void CmdLCS(ScriptInterpreter& s) {
+  if (g_layers) g_layers->UnloadAll();
+  if (g_system) g_system->save_memo = s.GetArgString(0);
+  s.TakeSaveSnapshot();
 }
 
 // ---- Static-text cells (the layer holds a .hst object) ----
@@ -145,6 +201,8 @@ void CmdLSH(ScriptInterpreter& s) {
 
 constexpr CommandRow kLayerCommands[] = {
     {"LLD", CmdLLD}, {"LLP", CmdLLP}, {"LCL", CmdLCL}, {"LDA", CmdLDA}, {"LUD", CmdLUD},
+    {"LUT", CmdLUT}, {"LEF", CmdLEF}, {"LDT", CmdLDT}, {"LDG", CmdLDG}, {"LCA", CmdLCA},
+    {"LCS", CmdLCS},
     {"TUD", CmdTUD}, {"TCT", CmdTCT}, {"TCP", CmdTCP}, {"TCV", CmdTCV},
     {"AHC", CmdAHC}, {"APT", CmdAPT}, {"APE", CmdAPE}, {"ALC", CmdALC}, {"APL", CmdAPL},
     {"AST", CmdAST}, {"APS", CmdAPS}, {"ASV", CmdASV},

@@ -1,9 +1,12 @@
 #include "script/interpreter.h"
 
+#include "core/bgm_player.h"
 #include "core/game_system.h"
 #include "core/input_state.h"
 #include "core/save_record.h"
+#include "core/sound_effects.h"
 #include "core/texts.h"
+#include "core/voice_player.h"
 #include "layers/layer_manager.h"
 #include "platform/app/errlog.h"
 #include "platform/fs/file.h"
@@ -235,6 +238,11 @@ void ScriptInterpreter::TakeSaveSnapshot() {
     save_positions_.push_back(position);
   }
   saved_wait_ = wait_;
+  // The slot label shows the memo through "$_sm"; @LCA keeps the last one.
+  if (g_system) variables_.SetString(VariableReference{"$_sm", 0}, g_system->save_memo);
+  if (g_bgm) g_bgm->RememberState();
+  if (g_voice) g_voice->RememberState();
+  if (g_effects) g_effects->RememberState();
 }
 
 // ---- Arguments ----

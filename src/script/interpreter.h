@@ -79,7 +79,8 @@ class ScriptInterpreter {
   // run empties the file.
   void WriteErrOutPut(const std::string& text);
 
-  // The save point: copies of the stack's positions and of the wait record.
+  // The save point: copies of the stack's positions and of the wait record,
+  // "$_sm" := the engine's save memo, and the players' states remembered.
   void TakeSaveSnapshot();
   // Ends the timed and the click wait of the wait record, for a script
   // switch: the new script does not wait on what the old one asked for.

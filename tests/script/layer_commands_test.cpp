@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/bgm_player.h"
+#include "core/sound_effects.h"
+#include "core/voice_player.h"
+#include "layers/dialog_screen.h"
 #include "layers/dirty_rects.h"
 #include "layers/layer_manager.h"
+#include "platform/audio/audio_fixtures.h"
 #include "script/interpreter_rig.h"
 
 namespace hestrel {
@@ -20,6 +26,17 @@ class LayerCommandsTest : public test_tools::InterpreterTest {
     real_layers_ = true;
   }
   HLayer* Layer(int32_t n) { return g_layers->FindLayer(n); }
+  // Runs frames as the program does (the update, then the layers' draw)
+  // until the script has set #r, at most limit; the frame it did so in, or
+  // 0.
+  int FrameOfR(int limit = 300) {
+    for (int f = 1; f <= limit; ++f) {
+      Frame();
+      if (Num("#r") != 0) return f;
+      g_layers->Draw();
+    }
+    return 0;
+  }
 };
 
 TEST_F(LayerCommandsTest, LoadPlaceUnloadAndShow) {
@@ -60,6 +77,159 @@ constexpr char kAnimations[] =
     ":2\r\n@CWT 20\r\n@CCP\r\n@CWT 100000\r\n"
     ":5\r\n@ACS 5\r\n@CWT 100000\r\n"
     ":6\r\n@ACS 6\r\n@CWT 100000\r\n";
+
+TEST_F(LayerCommandsTest, ScreenEffectsHoldTheScriptForTheirFrames) {
+  struct Case {
+    const char* lines;  // after a background is loaded
+    int frame;          // the frame in which the line after them runs
+  };
+  // Frame 1 runs the lines; a transition or flash of n frames is drawn
+  // after frames 1 to n and the script goes on in frame n + 1.
+  const Case cases[] = {
+      {"@LUD\r\n", 2},                              // a cut: the next frame, no hold
+      {"@LUT 5,16\r\n@LUD\r\n", 17},                // levels 16, 32, ..., 256
+      {"@LUT 46,300\r\n@LUD\r\n", 2},               // one frame at 256
+      {"@LUT 5,0\r\n@LUD\r\n", 257},                // a step of 0 rises by 1
+      {"@LUT 72,16\r\n@LUD\r\n", 2},                // no pattern: a cut
+      {"@LUT 103,128\r\n@LUD\r\n", 3},              // a flash entry as a transition
+      {"@LUT 5,16\r\n@LUT 0,16\r\n@LUD\r\n", 2},    // the last @LUT holds
+      {"@LUD\r\n@LEF 2,8\r\n", 34},                   // 32 flash frames after the cut's
+      {"@LUD\r\n@LEF 5,32\r\n", 10},                  // the shake's steps 4, 8, ..., 32
+      {"@LUD\r\n@LEF 0,8\r\n", 3},                    // no flash; @LEF still yields
+      {"@LUD\r\n@LEF 7,8\r\n", 3},
+      {"@LDT 7,16\r\n@LUD\r\n", 2},                 // only the dialog screen's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StartScript(std::string("@CDF #r\r\n@LLD 0,\"<640*480:000080>\"\r\n") + c.lines +
+                "@CFM #r=1\r\n@CWT 100000\r\n");
+    EXPECT_EQ(FrameOfR(), c.frame);
+    EXPECT_EQ(g_layers->GetSceneState(), 0);
+    EXPECT_EQ(system_.ScriptWaitCounter, 0);
+    EXPECT_EQ(Layer(0)->ShownKind(), kKindPicture);
+    EXPECT_FALSE(g_layers->HasPlanes());
+    system_.Shutdown();
+    started_ = false;
+  }
+}
+
+// A dialog that records what it is given and has nothing to show, so its
+// screen closes at once.
+struct DialogRecord {
+  std::string file;
+  std::vector<std::string> lines;
+  bool report = false;
+  const HVar* variables = nullptr;
+};
+
+class RecordingDialog : public HDialogObject {
+ public:
+  RecordingDialog(HCellControl& control, DialogRecord& record) : HDialogObject(control), record_(record) {}
+  HScriptFile& Script() override { return script_; }
+  int32_t Load(const std::string& fileName) override {
+    record_.file = fileName;
+    return 0;
+  }
+  void SetChoiceReport(bool report) override { record_.report = report; }
+  void SetText(const std::string& line, HVar& variables, bool) override {
+    record_.lines.push_back(line);
+    record_.variables = &variables;
+  }
+  int32_t StartDisplay() override { return 1; }
+  void HoldInput() override {}
+  void ReleaseInput() override {}
+  void FrameStep() override {}
+  bool IsDisplaying() const override { return false; }
+
+ private:
+  DialogRecord& record_;
+  HScriptFile script_;
+};
+
+TEST_F(LayerCommandsTest, DialogCommandOpensThePlainDialogScreen) {
+  struct Case {
+    const char* name;
+    bool maker;
+    const char* transition;  // the @LDT line, or ""
+    int frame;               // the frame in which the line after @LDG runs
+  };
+  // Without a dialog window the screen closes at once: in the next frame,
+  // or after the transition into it (two frames at step 128) without one
+  // out of it.
+  const Case cases[] = {
+      {"no dialog window", false, "", 2},
+      {"no dialog window, with @LDT", false, "@LDT 7,128\r\n", 4},
+      {"a dialog with nothing to show", true, "", 2},
+  };
+  DialogRecord record;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = {};
+    HLayer::SetDialogMaker(c.maker ? HDialogMaker([&record](HCellControl& control) {
+      return std::make_unique<RecordingDialog>(control, record);
+    })
+                                   : HDialogMaker{});
+    StartScript(std::string("@CDF #r,$two\r\n@CFM $two=\"second\"\r\n@LLD 0,\"<640*480:000080>\"\r\n@LUD\r\n") +
+                c.transition + "@LDG \"q.hdg\",\"first\",$two,\"third\"\r\n@CFM #r=1\r\n@CWT 100000\r\n");
+    system_.last_chosen_button = 5;
+    EXPECT_EQ(FrameOfR(), 1 + c.frame);
+    EXPECT_EQ(system_.last_chosen_button, -2) << "as cancelled";
+    EXPECT_EQ(system_.ScriptWaitCounter, 0);
+    EXPECT_EQ(g_layers->GetSceneState(), 0);
+    EXPECT_EQ(Layer(0)->ShownKind(), kKindPicture);
+    EXPECT_EQ(Logged("@LDG q.hdg: dialogs are not built yet"), c.maker ? 0 : 1);
+    if (c.maker) {
+      EXPECT_EQ(record.file, "q.hdg");
+      EXPECT_EQ(record.lines, (std::vector<std::string>{"first", "second", "third"}));
+      EXPECT_TRUE(record.report);
+      EXPECT_EQ(record.variables, &g_script->Variables());
+    }
+    system_.Shutdown();
+    started_ = false;
+    platform::ErrorLog::Clear();
+  }
+  HLayer::SetDialogMaker({});
+}
+
+TEST_F(LayerCommandsTest, SavePointsEmptyTheNextSetsAndTakeTheSnapshot) {
+  const platform::audio_test::Bytes wav = platform::audio_test::DcWav(22050, 5000);
+  for (const char* name : {"song.wav", "other.wav", "line.wav"}) Put(name, std::string(wav.begin(), wav.end()));
+  Put("fx.hse", "$SEF=\"line.wav\"\r\n");
+  StartScript(
+      "@CDF #r\r\n"
+      "@SML \"song.wav\"\r\n@SME\r\n@SVL \"line.wav\"\r\n@SVP\r\n@SEL \"fx.hse\"\r\n"
+      "@LLD 1,\"<4*4>\"\r\n@LCS \"Chapter 1\"\r\n@LUD\r\n"          // lines 6 to 8
+      "@SML \"other.wav\"\r\n@SME\r\n@LLD 2,\"<4*4>\"\r\n@LCA\r\n@LUD\r\n"  // lines 9 to 13
+      "@CWT 100000\r\n");
+  // The state the players would save: their records as written.
+  auto music = [] {
+    platform::MemoryStream out;
+    g_bgm->WriteState(out);
+    return std::string(out.Bytes().begin(), out.Bytes().end());
+  };
+  EXPECT_EQ(music().find("song.wav"), std::string::npos) << "nothing remembered before a save point";
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(Layer(1)->ShownKind(), kKindNone) << "@LUD found the next set emptied";
+  EXPECT_EQ(system_.save_memo, "Chapter 1");
+  EXPECT_EQ(Str("$_sm"), "Chapter 1");
+  ASSERT_EQ(g_script->SavePositions().size(), 1u);
+  EXPECT_EQ(g_script->SavePositions()[0].line, 8) << "the line after @LCS";
+  EXPECT_NE(music().find("song.wav"), std::string::npos);
+  platform::MemoryStream voice;
+  g_voice->WriteState(voice);
+  EXPECT_NE(std::string(voice.Bytes().begin(), voice.Bytes().end()).find("line.wav"), std::string::npos);
+  EXPECT_EQ(g_effects->RememberedName(), "fx.hse");
+
+  g_layers->Draw();
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(Layer(2)->ShownKind(), kKindNone);
+  EXPECT_EQ(system_.save_memo, "Chapter 1") << "@LCA keeps the memo";
+  EXPECT_EQ(Str("$_sm"), "Chapter 1");
+  ASSERT_EQ(g_script->SavePositions().size(), 1u);
+  EXPECT_EQ(g_script->SavePositions()[0].line, 13);
+  EXPECT_NE(music().find("other.wav"), std::string::npos);
+  EXPECT_TRUE(platform::ErrorLog::History().empty());
+}
 
 TEST_F(LayerCommandsTest, AnimationCommands) {
   struct Case {
