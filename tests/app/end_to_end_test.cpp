@@ -5,85 +5,28 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <functional>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/end_to_end_rig.h"
 #include "datafile/pack_tools.h"
-#include "platform/graphics/bmp_writer.h"
-#include "platform/graphics/picture.h"
 #include "platform/text/real_fonts.h"
 #include "platform/text/sjis.h"
-
-extern char** environ;
 
 namespace hestrel {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "hestrel-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    stdfs::remove_all(dir_, ec);
-  }
-
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string Read(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // Runs the program headless on the game folder with extra arguments;
-  // returns its exit status, its standard error in stderr_.
-  int Run(const stdfs::path& game, std::vector<std::string> extra = {}) {
-    const stdfs::path err = dir_ / "stderr.txt";
-    std::vector<std::string> args = {HESTREL_PROGRAM, "--headless", "--frames", "600"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(game.string());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    stderr_ = Read(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  stdfs::path dir_;
-  std::string stderr_;
-};
+using test_tools::AlphaOver;
+using test_tools::Bmp24;
+using test_tools::EndToEnd;
+using test_tools::PngPixels;
 
 TEST_F(EndToEnd, StartScriptComputesAndStoresSettings) {
   Put("Compute.HSK", "$GSS=\"start.hsn\"\r\n");
@@ -264,35 +207,6 @@ TEST_F(EndToEnd, DeclarationsPastTheTotalCapShowTheBoxAndTheGameGoesOn) {
   EXPECT_EQ(Read(dir_ / "Compute.INI"), "Game.Last=7\r\nSystem.ScreenMode=0\r\n");
 }
 
-// A 24-bit BMP of the pixels (0xRRGGBB), rows top-down.
-std::string Bmp24(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
-  test_tools::Bmp bmp{.width = w, .height = h, .bpp = 24};
-  for (int y = 0; y < h; ++y) {
-    bmp.values.emplace_back();
-    for (int x = 0; x < w; ++x) bmp.values.back().push_back(pixel(x, y));
-  }
-  const test_tools::Bytes bytes = test_tools::WriteBmp(bmp);
-  return {bytes.begin(), bytes.end()};
-}
-
-// The pixels of a PNG the program wrote, 0xRRGGBB.
-std::vector<uint32_t> PngPixels(const stdfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  platform::DecodedPicture picture;
-  EXPECT_TRUE(platform::DecodePicture(bytes.data(), bytes.size(), "png", picture, nullptr)) << file;
-  return picture.pixels;
-}
-
-// Per channel (s * a + d * (255 - a) + 127) / 255.
-uint32_t AlphaOver(uint32_t s, uint32_t d, uint32_t a) {
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-    out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
-  }
-  return out;
-}
 uint32_t AddSaturated(uint32_t s, uint32_t d) {
   uint32_t out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
