@@ -59,6 +59,13 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kUnknownEffectMode", kUnknownEffectMode, "HCell::Draw　不明な効果モード"},
       {"kDrawInsertOutOfRange", kDrawInsertOutOfRange, "HCellControl::DrawInsert() start_indexが範囲外"},
       {"kImageOptionError", kImageOptionError, "画像の読み込みオプションに誤りがある."},
+      {"kButtonMapSizeBadSlot", kButtonMapSizeBadSlot, "HCellControl::ButtonMapSize() 不正なＣＧ番号"},
+      {"kButtonMapRegionBadSlot", kButtonMapRegionBadSlot, "HCellControl::ButtonMapRegion() 不正なＣＧ番号"},
+      {"kHandleButtonBadNumber", kHandleButtonBadNumber, "HCellControl::SetHandleButton() 不正なボタン番号"},
+      {"kSetButtonBadCell", kSetButtonBadCell, "HCellControl::SetButton() 不正な描画ハンドル番号"},
+      {"kSetButtonBadNumber", kSetButtonBadNumber, "HCellControl::SetButton() 不正なボタン番号"},
+      {"kSetButtonDuplicate", kSetButtonDuplicate, "HCellControl::SetButton() 重複したボタン番号を指定している"},
+      {"kBadButtonNumberAfter", kBadButtonNumberAfter, " のボタン番号が不正."},
   };
   return texts;
 }

@@ -107,6 +107,19 @@ inline constexpr char kUnknownEffectMode[] = "HCell::Draw\x81\x40\x95\x73\x96\xB
 inline constexpr char kDrawInsertOutOfRange[] = "HCellControl::DrawInsert() start_index\x82\xAA\x94\xCD\x88\xCD\x8A\x4F";  // HCellControl::DrawInsert() start_indexが範囲外
 inline constexpr char kImageOptionError[] = "\x89\xE6\x91\x9C\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xC9\x8C\xEB\x82\xE8\x82\xAA\x82\xA0\x82\xE9\x2E";  // 画像の読み込みオプションに誤りがある.
 
+// Buttons: a hit area from a slot that does not exist, a focus change to a
+// number without a button, a button set on a cell outside the cells, with a
+// negative number or with a number another cell has, and the ending of the
+// message for a definition line naming an undeclared button (the path,
+// kValueCountBefore and the key come first).
+inline constexpr char kButtonMapSizeBadSlot[] = "HCellControl::ButtonMapSize() \x95\x73\x90\xB3\x82\xC8\x82\x62\x82\x66\x94\xD4\x8D\x86";  // HCellControl::ButtonMapSize() 不正なＣＧ番号
+inline constexpr char kButtonMapRegionBadSlot[] = "HCellControl::ButtonMapRegion() \x95\x73\x90\xB3\x82\xC8\x82\x62\x82\x66\x94\xD4\x8D\x86";  // HCellControl::ButtonMapRegion() 不正なＣＧ番号
+inline constexpr char kHandleButtonBadNumber[] = "HCellControl::SetHandleButton() \x95\x73\x90\xB3\x82\xC8\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86";  // HCellControl::SetHandleButton() 不正なボタン番号
+inline constexpr char kSetButtonBadCell[] = "HCellControl::SetButton() \x95\x73\x90\xB3\x82\xC8\x95\x60\x89\xE6\x83\x6E\x83\x93\x83\x68\x83\x8B\x94\xD4\x8D\x86";  // HCellControl::SetButton() 不正な描画ハンドル番号
+inline constexpr char kSetButtonBadNumber[] = "HCellControl::SetButton() \x95\x73\x90\xB3\x82\xC8\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86";  // HCellControl::SetButton() 不正なボタン番号
+inline constexpr char kSetButtonDuplicate[] = "HCellControl::SetButton() \x8F\x64\x95\xA1\x82\xB5\x82\xBD\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86\x82\xF0\x8E\x77\x92\xE8\x82\xB5\x82\xC4\x82\xA2\x82\xE9";  // HCellControl::SetButton() 重複したボタン番号を指定している
+inline constexpr char kBadButtonNumberAfter[] = " \x82\xCC\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86\x82\xAA\x95\x73\x90\xB3\x2E";  // " のボタン番号が不正."
+
 struct BuiltinText {
   const char* name;  // the constant's name
   const char* sjis;  // the constant

@@ -4,6 +4,8 @@
 #include "layers/cell_control.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "core/game_system.h"
 #include "core/texts.h"
@@ -87,6 +89,9 @@ HCellControl::~HCellControl() {
 void HCellControl::Reset() {
   origin_x_ = origin_y_ = 0;
   visible_ = true;
+  button_input_.assign(1, 0);
+  button_wait_ = false;
+  hover_button_ = -1;
 }
 
 void HCellControl::SetOrigin(int32_t x, int32_t y) {
@@ -496,7 +501,7 @@ int32_t HCellControl::AddCells(int32_t n, int32_t groupKey) {
     Cell cell;
     cell.state.group_key = groupKey;
     cell.state.id = id;
-    cells_.push_back(cell);
+    cells_.push_back(std::move(cell));
   }
   return CellCount() - 1;
 }
@@ -517,7 +522,8 @@ int32_t HCellControl::DrawInsert(int32_t start, int32_t n, int32_t groupKey) {
     cell.state.group_key = groupKey;
     cell.state.id = ids[static_cast<size_t>(i)];
   }
-  cells_.insert(cells_.begin() + start, made.begin(), made.end());
+  cells_.insert(cells_.begin() + start, std::make_move_iterator(made.begin()),
+                std::make_move_iterator(made.end()));
   return start + n;
 }
 

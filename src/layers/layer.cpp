@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "layers/han_file.h"
+#include "layers/hbt_file.h"
 #include "script/text_utils.h"
 
 namespace hestrel {
@@ -63,13 +64,18 @@ HHanFile& HLayer::NewHanFile(int32_t kind) {
 void HLayer::LoadLayerFile(const std::string& fileName) {
   const int32_t kind = KindFromExtension(fileName);
   next_kind_ = kind;
-  // Buttons, message windows, progress bars, static texts and maps come
-  // with their objects; a dialog is loaded only by LoadDialog.
+  // Message windows, progress bars, static texts and maps come with their
+  // objects; a dialog is loaded only by LoadDialog.
   if (kind == kKindPicture) {
     // The name is an image specification: options and boxes work here.
     NewHanFile(kind).LoadPlainImage(fileName);
   } else if (kind == kKindHan) {
     NewHanFile(kind).Load(fileName);
+  } else if (kind == kKindHbt) {
+    auto hbt = std::make_unique<HHbtFile>(NextControl());
+    HHbtFile& object = *hbt;
+    AddToNext(kind, std::move(hbt));
+    object.Load(fileName);
   }
 }
 
@@ -122,17 +128,24 @@ void HLayer::Update() {
 
 void HLayer::Draw() { ShownControl().Draw(); }
 
+// Buttons waiting for a choice, and message windows or dialogs displaying.
 bool HLayer::IsBusy() {
-  // Buttons waiting for a choice and message windows or dialogs displaying
-  // come with those objects.
-  return false;
+  HLayerObject* o = ShownObject();
+  return o && o->IsBusy();
 }
 
-bool HLayer::StartInput() { return false; }
+bool HLayer::StartInput() {
+  HLayerObject* o = ShownObject();
+  return o && o->StartInput();
+}
 
-void HLayer::HoldInput() {}
+void HLayer::HoldInput() {
+  if (HLayerObject* o = ShownObject()) o->HoldInput();
+}
 
-void HLayer::ReleaseInput() {}
+void HLayer::ReleaseInput() {
+  if (HLayerObject* o = ShownObject()) o->ReleaseInput();
+}
 
 void HLayer::SetPosition(int32_t x, int32_t y) {
   if (next_kind_ >= 0) {
@@ -166,6 +179,8 @@ HLayerObject* HLayer::Target(std::initializer_list<int32_t> kinds) {
 HLayerObject* HLayer::Shown(int32_t kind) {
   return shown_kind_ == kind ? ShownSet().objects[static_cast<size_t>(kind)].get() : nullptr;
 }
+
+HLayerObject* HLayer::ShownObject() { return shown_kind_ >= 0 ? Shown(shown_kind_) : nullptr; }
 
 int32_t HLayer::CreateCells(int32_t n) {
   HLayerObject* o = Target({kKindHan});

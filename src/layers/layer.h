@@ -147,6 +147,8 @@ class HLayer {
   // next kind is one of them (tested in order), else the shown set's.
   HLayerObject* Target(std::initializer_list<int32_t> kinds);
   HLayerObject* Shown(int32_t kind);
+  // The object of the shown kind, null when the layer shows nothing.
+  HLayerObject* ShownObject();
 
   std::array<HCellControl, 2> controls_;
   std::array<Set, 2> sets_;
