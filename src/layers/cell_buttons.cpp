@@ -137,10 +137,10 @@ void HCellControl::ButtonMapRegion(int32_t cell, int32_t slot) {
   mask.bytes.resize(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height));
   const platform::Pixel* pixels = surface.GetPixels();
   for (int64_t y = y0; y < y1; ++y) {
-    const platform::Pixel* row = pixels + (sy + y) * surface.Width() + sx;
+    const int64_t row = (sy + y) * surface.Width() + sx;
     uint8_t* out = mask.bytes.data() + (y - y0) * mask.width;
     for (int64_t x = x0; x < x1; ++x) {
-      const platform::Pixel p = row[x];
+      const platform::Pixel p = pixels[row + x];
       out[x - x0] = byAlpha ? p > 0xFFFFFFu : (p & 0xFFFFFFu) != key;
     }
   }
