@@ -7,50 +7,41 @@
 
 namespace hestrel {
 
+HCellAnimationState* HCellControl::Animation(int32_t cell) {
+  return cell >= 0 && cell < CellCount() ? cells_[static_cast<size_t>(cell)].animation.get() : nullptr;
+}
+
+const HCellAnimationState* HCellControl::AnimationState(int32_t cell) const {
+  return cell >= 0 && cell < CellCount() ? cells_[static_cast<size_t>(cell)].animation.get() : nullptr;
+}
+
 void HCellControl::SetAnimation(int32_t cell, int32_t n) {
   if (cell < 0 || cell >= CellCount()) return;
-  Cell& c = cells_[static_cast<size_t>(cell)];
+  std::unique_ptr<HCellAnimationState>& a = cells_[static_cast<size_t>(cell)].animation;
   if (n < 0) {
-    if (!c.animation) return;
+    if (!a) return;
     SetCellPicture(cell, -1);
-    c.animation.reset();
+    a.reset();
     return;
   }
-  if (!c.animation) c.animation = std::make_unique<HCellAnimationState>();
-  c.animation->animation_number = n;
-  c.animation->stopped = true;
+  if (!a) a = std::make_unique<HCellAnimationState>();
+  a->animation_number = n;
+  a->stopped = true;
 }
 
 void HCellControl::PlayAnimation(int32_t cell) {
-  if (cell >= 0 && cell < CellCount() && cells_[static_cast<size_t>(cell)].animation) {
-    cells_[static_cast<size_t>(cell)].animation->stopped = false;
-  }
+  if (HCellAnimationState* a = Animation(cell)) a->stopped = false;
 }
 
 void HCellControl::StopAnimation(int32_t cell) {
-  if (cell >= 0 && cell < CellCount() && cells_[static_cast<size_t>(cell)].animation) {
-    cells_[static_cast<size_t>(cell)].animation->stopped = true;
-  }
+  if (HCellAnimationState* a = Animation(cell)) a->stopped = true;
 }
 
 void HCellControl::SetAnimationOffset(int32_t cell, int32_t x, int32_t y) {
-  if (cell < 0 || cell >= CellCount()) return;
-  if (HCellAnimationState* a = cells_[static_cast<size_t>(cell)].animation.get()) {
+  if (HCellAnimationState* a = Animation(cell)) {
     a->offset_x = x;
     a->offset_y = y;
   }
-}
-
-int32_t HCellControl::AnimationNumber(int32_t cell) const {
-  if (cell < 0 || cell >= CellCount()) return -1;
-  const HCellAnimationState* a = cells_[static_cast<size_t>(cell)].animation.get();
-  return a ? a->animation_number : -1;
-}
-
-bool HCellControl::IsAnimationRunning(int32_t cell) const {
-  if (cell < 0 || cell >= CellCount()) return false;
-  const HCellAnimationState* a = cells_[static_cast<size_t>(cell)].animation.get();
-  return a && !a->stopped;
 }
 
 }  // namespace hestrel

@@ -36,6 +36,13 @@ void SlotHitSize(const HCell& slot, int32_t& width, int32_t& height) {
   }
 }
 
+// True while the cell's animation runs. A pressed button whose cell has no
+// animation has nothing left to play.
+bool Playing(const HCellControl& control, int32_t cell) {
+  const HCellAnimationState* a = control.AnimationState(cell);
+  return a && !a->stopped;
+}
+
 // The slot, or null with the message logged.
 const HCell* LoggedSlot(const HCellControl& control, int32_t slot, const char* message) {
   const HCell* s = control.Slot(slot);
@@ -310,14 +317,14 @@ void HCellControl::UpdateButtons() {
   for (int32_t i = 0; i < CellCount(); ++i) {
     const HButtonRecord* b = cells_[static_cast<size_t>(i)].button.get();
     if (b && b->pressed && b->decidable) {
-      if (!IsAnimationRunning(i)) EndButtonWait();
+      if (!Playing(*this, i)) EndButtonWait();
       return;
     }
   }
   // Toggles and group buttons come back from their press.
   for (int32_t i = 0; i < CellCount(); ++i) {
     HButtonRecord* b = cells_[static_cast<size_t>(i)].button.get();
-    if (b && b->pressed && !IsAnimationRunning(i)) {
+    if (b && b->pressed && !Playing(*this, i)) {
       b->pressed = false;
       UpdateButtonLook(i);
     }

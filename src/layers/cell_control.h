@@ -17,6 +17,7 @@
 
 #include "core/sound_effects.h"
 #include "layers/button_record.h"
+#include "layers/cell_animation.h"
 #include "platform/graphics/surface.h"
 
 namespace hestrel {
@@ -107,15 +108,6 @@ class HGlyphSource {
   virtual void MeasureGlyph(int32_t& width, int32_t& height) const = 0;
   virtual void DrawGlyph(platform::CDIBPlane32& surface) const = 0;
   virtual bool FadesIn() const = 0;
-};
-
-// A cell's animation as far as the buttons' looks drive it: the number it
-// was started with and whether it runs. Cells do not run animation lines
-// yet.
-struct HCellAnimationState {
-  int32_t animation_number = -1;
-  bool stopped = true;
-  int32_t offset_x = 0, offset_y = 0;
 };
 
 class HCellControl {
@@ -240,17 +232,19 @@ class HCellControl {
   void MarkCellDirty(int32_t cell) const;
 
   // ---- Animations ----
+  // An index outside the cells, or a cell without an animation where one is
+  // needed, does nothing.
 
-  // n >= 0: the cell's animation becomes n, stopped. n < 0 takes the
-  // cell's animation and its picture away.
+  // n >= 0: the cell's animation (made when missing) is set to n, stopped.
+  // n < 0: the cell's picture and animation go.
   void SetAnimation(int32_t cell, int32_t n);
+  // Runs from the next update on.
   void PlayAnimation(int32_t cell);
   void StopAnimation(int32_t cell);
+  // Added to every picture position the cell's animation gives.
   void SetAnimationOffset(int32_t cell, int32_t x, int32_t y);
-  // The number the cell's animation was started with; -1 without one.
-  int32_t AnimationNumber(int32_t cell) const;
-  // True while the cell has an animation that is not stopped.
-  bool IsAnimationRunning(int32_t cell) const;
+  // The cell's animation, or null.
+  const HCellAnimationState* AnimationState(int32_t cell) const;
 
   // ---- Buttons ----
 
@@ -339,6 +333,7 @@ class HCellControl {
   // Ids for n new cells, the smallest positive ones no cell carries.
   std::vector<int32_t> NewIds(int32_t n) const;
   void UpdateCellFade(Cell& cell);
+  HCellAnimationState* Animation(int32_t cell);
   // The per-frame step of the buttons: the end of a decision's press, the
   // focus, decide and cancel.
   void UpdateButtons();

@@ -41,10 +41,12 @@ class HHbtFile : public HLayerObject {
   // Logs path + " の定義行 " + key + " のボタン番号が不正.".
   static void ReportBadButtonNumber(const HScriptFile& file, const char* key);
 
-  bool IsBusy() override { return control_.IsButtonWaiting(); }
-  bool StartInput() override { return control_.BeginButtonWait(); }
-  void HoldInput() override { control_.PushButtonInput(); }
-  void ReleaseInput() override { control_.PopButtonInput(); }
+  // The layer's input: the wait for a choice, and the holds around dialog
+  // screens.
+  bool IsBusy() const { return control_.IsButtonWaiting(); }
+  bool StartInput() { return control_.BeginButtonWait(); }
+  void HoldInput() { control_.PushButtonInput(); }
+  void ReleaseInput() { control_.PopButtonInput(); }
   // 0.
   int32_t SetButtonOn(int32_t number, bool on) override;
   void SetButtonEnabled(int32_t number, bool on) override { control_.SetButtonEnabled(number, on); }

@@ -128,23 +128,23 @@ void HLayer::Update() {
 
 void HLayer::Draw() { ShownControl().Draw(); }
 
-// Buttons waiting for a choice, and message windows or dialogs displaying.
 bool HLayer::IsBusy() {
-  HLayerObject* o = ShownObject();
-  return o && o->IsBusy();
+  // Message windows and dialogs displaying come with those objects.
+  if (HHbtFile* buttons = ShownButtons()) return buttons->IsBusy();
+  return false;
 }
 
 bool HLayer::StartInput() {
-  HLayerObject* o = ShownObject();
-  return o && o->StartInput();
+  if (HHbtFile* buttons = ShownButtons()) return buttons->StartInput();
+  return false;
 }
 
 void HLayer::HoldInput() {
-  if (HLayerObject* o = ShownObject()) o->HoldInput();
+  if (HHbtFile* buttons = ShownButtons()) buttons->HoldInput();
 }
 
 void HLayer::ReleaseInput() {
-  if (HLayerObject* o = ShownObject()) o->ReleaseInput();
+  if (HHbtFile* buttons = ShownButtons()) buttons->ReleaseInput();
 }
 
 void HLayer::SetPosition(int32_t x, int32_t y) {
@@ -180,7 +180,10 @@ HLayerObject* HLayer::Shown(int32_t kind) {
   return shown_kind_ == kind ? ShownSet().objects[static_cast<size_t>(kind)].get() : nullptr;
 }
 
-HLayerObject* HLayer::ShownObject() { return shown_kind_ >= 0 ? Shown(shown_kind_) : nullptr; }
+HHbtFile* HLayer::ShownButtons() {
+  // Only LoadLayerFile puts an object of this kind into a set.
+  return static_cast<HHbtFile*>(Shown(kKindHbt));
+}
 
 int32_t HLayer::CreateCells(int32_t n) {
   HLayerObject* o = Target({kKindHan});

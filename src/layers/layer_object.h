@@ -29,12 +29,6 @@ class HLayerObject {
   // and sounds from.
   virtual HScriptFile& Script() = 0;
 
-  // Input, asked of the shown set's object: busy while it waits for a
-  // choice or displays, the start of that, and holds around dialog screens.
-  virtual bool IsBusy() { return false; }
-  virtual bool StartInput() { return false; }
-  virtual void HoldInput() {}
-  virtual void ReleaseInput() {}
   // Cells and pictures.
   virtual int32_t CreateCells(int32_t) { return 1; }
   virtual int32_t SetAnimationOffset(int32_t, int32_t, int32_t) { return 1; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -28,6 +29,29 @@ namespace {
 
 using platform::Pixel;
 using platform::Rect;
+
+// The animation number the cell was asked to show, -1 for none; and
+// whether that animation runs.
+int32_t Look(const HCellControl& c, int32_t cell) {
+  const HCellAnimationState* a = c.AnimationState(cell);
+  return a ? a->animation_number : -1;
+}
+bool Running(const HCellControl& c, int32_t cell) {
+  const HCellAnimationState* a = c.AnimationState(cell);
+  return a && !a->stopped;
+}
+
+// Labelled animations that wait long, so that a press look shown by them
+// runs until the test stops it.
+std::string LongAnimations(std::initializer_list<int> numbers) {
+  std::string s;
+  for (int n : numbers) {
+    s += ':';
+    s += std::to_string(n);
+    s += "\r\n@CWT 100000\r\n";
+  }
+  return s;
+}
 
 // Sound entries 0 to 5 of every button file here.
 constexpr char kSounds[] = "$SEF=\"s0.wav\",\"s1.wav\",\"s2.wav\",\"s3.wav\",\"s4.wav\",\"s5.wav\"\r\n";
@@ -110,7 +134,7 @@ class Buttons : public test_tools::LayerRig {
     std::ostringstream s;
     s << "looks";
     for (int32_t i = 0; i < c.CellCount(); ++i) {
-      const int32_t a = c.AnimationNumber(i);
+      const int32_t a = Look(c, i);
       if (a < 0) {
         s << " -";
       } else {
@@ -399,8 +423,8 @@ TEST_F(Buttons, TheLookIsTheAnimationOfTheState) {
     r.hover = k.hover;
     r.pressed = k.pressed;
     c.SetButton(0, &r);
-    EXPECT_EQ(c.AnimationNumber(0), k.animation) << k.what;
-    EXPECT_TRUE(c.IsAnimationRunning(0)) << k.what;
+    EXPECT_EQ(Look(c, 0), k.animation) << k.what;
+    EXPECT_TRUE(Running(c, 0)) << k.what;
   }
 }
 
@@ -415,12 +439,12 @@ TEST_F(Buttons, HiddenButtonsAndLooksWithoutAnAnimationShowNothing) {
   c.SetButton(0, &r);
   c.SetCellPicture(0, 0);  // the picture the animation would show
   c.SetButtonVisible(1, false);
-  EXPECT_EQ(c.AnimationNumber(0), -1);
+  EXPECT_EQ(Look(c, 0), -1);
   EXPECT_EQ(c.CellSlot(0), -1);
   c.SetButtonVisible(1, true);
-  EXPECT_EQ(c.AnimationNumber(0), 7);
+  EXPECT_EQ(Look(c, 0), 7);
   c.SetButtonEnabled(1, false);  // no disabled look
-  EXPECT_EQ(c.AnimationNumber(0), -1);
+  EXPECT_EQ(Look(c, 0), -1);
   c.SetButton(0, nullptr);
   EXPECT_EQ(c.CellButton(0), nullptr);
   EXPECT_EQ(c.FindButtonCell(1), -1);
@@ -540,16 +564,16 @@ TEST_F(Buttons, WrongNumbersCellsAndSlotsAreLoggedAndChangeNothing) {
 
 // ---- The wait, frame by frame ----
 
-// Two push buttons at (100, 50) and (100, 150), 80 x 40, on a layer at
-// (20, 30); their looks are 10 to 16 and 20 to 26, their sounds entries 0
-// to 3.
-constexpr char kPushButtons[] =
+// Two push buttons at (100, 50) and (100, 150), 80 x 40; their looks are
+// 10 to 16 and 20 to 26, their sounds entries 0 to 3.
+const std::string kPushButtons =
     "#BMN=1\r\n#BMN=2\r\n#BPS=1,100,50\r\n#BPS=2,100,150\r\n#BAB=1,80,40\r\n#BAB=2,80,40\r\n"
-    "#BSP=1,10,11,12,13,14,15,16\r\n#BSP=2,20,21,22,23,24,25,26\r\n#BSS=1,0,1,2,3\r\n#BSS=2,0,1,2,3\r\n";
+    "#BSP=1,10,11,12,13,14,15,16\r\n#BSP=2,20,21,22,23,24,25,26\r\n#BSS=1,0,1,2,3\r\n#BSS=2,0,1,2,3\r\n" +
+    LongAnimations({13, 23});
 
 TEST_F(Buttons, APushButtonDecidesAndTheWaitEndsWithItsPressAnimation) {
   HCellControl& c = Load(kPushButtons);
-  c.SetOrigin(20, 30);
+  c.SetOrigin(20, 30);  // button 1 covers (120, 80) to (200, 120), button 2 (120, 180) to (200, 220)
   EXPECT_EQ(State(), "looks 11 21, hover -1, last 77, choice 77, at -5 -5, on { }, sounds { }");
   ASSERT_TRUE(layer_->StartInput());
   EXPECT_TRUE(layer_->IsBusy());
@@ -583,7 +607,8 @@ TEST_F(Buttons, TogglesFlipAndGroupButtonsExcludeEachOther) {
   Load("#BMS=3\r\n#BMG=4,1\r\n#BMG=5,1\r\n#BMG=6,2\r\n#BPS=4,0,100\r\n#BPS=5,0,200\r\n#BPS=6,0,300\r\n"
        "#BAB=3,50,50\r\n#BAB=4,50,50\r\n#BAB=5,50,50\r\n#BSP=3,30,31,32,33,34,35,36\r\n"
        "#BSP=4,40,41,42,43,44,45,46\r\n#BSP=5,50,51,52,53,54,55,56\r\n#BSP=6,60,61,62,63,64,65,66\r\n"
-       "#BSS=3,0,1,2,3\r\n#BSS=4,0,1,2,3\r\n#BSS=5,0,1,2,3\r\n#BDO=6\r\n");
+       "#BSS=3,0,1,2,3\r\n#BSS=4,0,1,2,3\r\n#BSS=5,0,1,2,3\r\n#BDO=6\r\n" +
+       LongAnimations({33, 36, 43, 46, 53, 56}));
   system_.on_buttons = {99};  // another control's list
   layer_->StartInput();
   Run({
@@ -730,7 +755,7 @@ TEST_F(Buttons, TheWaitStartsFromTheInputOfItsStart) {
 }
 
 TEST_F(Buttons, TheLayerForwardsToItsButtonFile) {
-  Put("b.hbt", std::string(kPushButtons) + "#BMS=3\r\n");
+  Put("b.hbt", kPushButtons + "#BMS=3\r\n");
   HLayer layer;
   EXPECT_EQ(layer.SetButtonOn(3, true), 2) << "no button file";
   layer.LoadLayerFile("b.hbt");
