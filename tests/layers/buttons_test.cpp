@@ -62,6 +62,8 @@ class Buttons : public test_tools::LayerRig {
     LayerRig::SetUp();
     saved_input_ = g_input;
     g_input = &input_;
+    // The animation lines of the button files are command lines.
+    system_.BuildCommandSignatureTable();
     const platform::audio_test::Bytes wav = platform::audio_test::DcWav(22050, 2000);
     for (const char* name : {"s0.wav", "s1.wav", "s2.wav", "s3.wav", "s4.wav", "s5.wav"}) {
       Put(name, std::string(wav.begin(), wav.end()));
