@@ -3,7 +3,9 @@
 // control, then taken whole as one image specification; the slots are then
 // shown by cells and drawn over a small screen, and the .han's animation
 // lines run for a few frames. Pictures come from a loader that makes small
-// surfaces instead of reading files.
+// surfaces instead of reading files. The bytes are also loaded as a button
+// file, whose buttons then wait for a choice over frames of input that
+// sweeps the pointer and presses the keys in turn.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +14,12 @@
 #include <string_view>
 
 #include "core/game_system.h"
+#include "core/input_state.h"
 #include "layers/cell_control.h"
 #include "layers/cell_definitions.h"
 #include "layers/dirty_rects.h"
+#include "layers/hbt_file.h"
+#include "platform/input/dik.h"
 #include "platform/app/timer.h"
 #include "platform/platform.h"
 #include "script/script_file.h"
@@ -70,6 +75,75 @@ void RunAnimations(HScriptFile& file, HCellControl& control, size_t size) {
   for (int32_t i = 0; i < control.CellCount(); ++i) control.GetAnimationState(i);
 }
 
+// Input that moves the pointer over the screen each frame, clicks every
+// fourth frame and taps the arrow keys, decide and cancel in turn.
+class SweepInput : public platform::IInputSource {
+ public:
+  void Next(uint32_t frame, uint32_t seed) {
+    frame_ = frame;
+    x_ = static_cast<int>((frame * 37 + seed) % 170) - 5;
+    y_ = static_cast<int>((frame * 23 + seed / 7) % 130) - 5;
+  }
+  bool IsKeyDown(int) const override { return false; }
+  bool TakeKeyPress(int code) override {
+    static constexpr int kKeys[] = {platform::DIK_UP,   platform::DIK_LEFT,   platform::DIK_DOWN,
+                                    platform::DIK_RIGHT, platform::DIK_RETURN, platform::DIK_SPACE};
+    return frame_ % 3 == 1 && code == kKeys[(frame_ / 3) % 6];
+  }
+  void MousePosition(int& x, int& y) const override {
+    x = x_;
+    y = y_;
+  }
+  void WarpMouse(int x, int y) override {
+    x_ = x;
+    y_ = y;
+  }
+  bool IsMouseDown(int) const override { return false; }
+  bool TakeMousePress(int button) override { return button == 0 && frame_ % 4 == 2; }
+  bool IsJoystickDown(int) const override { return false; }
+
+ private:
+  uint32_t frame_ = 0;
+  int x_ = 0, y_ = 0;
+};
+
+SweepInput* g_sweep = nullptr;
+
+// The bytes as a button file on a control at a small origin, then frames of
+// the wait; every cell's animation is stopped now and then, so that presses
+// end. Then the state changes over a few numbers.
+void RunButtons(std::string_view bytes) {
+  HCellControl control;
+  HHbtFile hbt(control);
+  control.SetDefinitionScript(&hbt.Script());
+  hbt.Script().LoadFromMemory("fuzz\\input.hbt", bytes);
+  hbt.ReadDefinitions();
+  control.SetOrigin(static_cast<int32_t>(bytes.size() % 7), 3);
+  const uint32_t seed = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+  control.BeginButtonWait();
+  for (uint32_t frame = 0; frame < 24; ++frame) {
+    g_sweep->Next(frame, seed);
+    g_input->Poll();
+    control.Update(1);
+    if (frame % 5 == 4) {
+      for (int32_t i = 0; i < control.CellCount(); ++i) control.StopAnimation(i);
+    }
+    if (!control.IsButtonWaiting()) control.BeginButtonWait();
+  }
+  for (int32_t n = -2; n < 6; ++n) {
+    control.SetButtonOn(n, n & 1);
+    control.SetButtonEnabled(n, n != 2);
+    control.SetButtonVisible(n, n != 3);
+    control.SetButtonReport(n, false);
+    control.SetHandleButton(n);
+  }
+  control.PushButtonInput();
+  control.PopButtonInput();
+  control.PopButtonInput();
+  control.EndButtonWait();
+  g_dirty_rects->Clear();
+}
+
 // Shows every slot (the first 64) in a cell and draws them all.
 void DrawSlots(HCellControl& control) {
   const int32_t n = std::min(control.SlotCount(), 64);
@@ -94,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto clock = std::make_unique<StepClock>();
     g_clock = clock.get();
     p->clock = std::move(clock);
+    auto sweep = std::make_unique<SweepInput>();
+    g_sweep = sweep.get();
+    p->input = std::move(sweep);
     platform::Install(std::move(p));
     auto* s = new HGameSystem();
     s->BuildCommandSignatureTable();
@@ -105,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_screen_surface->CreateAndClear(160, 120);
     g_dirty_rects = new HDirtyRects();
     g_dirty_rects->Init(160, 120);
+    g_input = new HInputState();
     // A picture of a few pixels whose size follows its name.
     platform::CDIBPlane32::SetLoader([](platform::CDIBPlane32& surface, const std::string& name) {
       if (name.empty() || name.back() == 'x') return -1;  // a missing file
@@ -133,5 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadImageSpec(0, std::string(bytes.substr(0, std::min<size_t>(bytes.size(), 80))), control);
     DrawSlots(control);
   }
+  RunButtons(bytes);
   return 0;
 }

@@ -62,6 +62,13 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kOverwriteQuestionText", kOverwriteQuestionText, "<COL=\"FFFF80\">セーブファイルを上書きしますか？"},
       {"kYesText", kYesText, "はい"},
       {"kNoText", kNoText, "いいえ"},
+      {"kButtonMapSizeBadSlot", kButtonMapSizeBadSlot, "HCellControl::ButtonMapSize() 不正なＣＧ番号"},
+      {"kButtonMapRegionBadSlot", kButtonMapRegionBadSlot, "HCellControl::ButtonMapRegion() 不正なＣＧ番号"},
+      {"kHandleButtonBadNumber", kHandleButtonBadNumber, "HCellControl::SetHandleButton() 不正なボタン番号"},
+      {"kSetButtonBadCell", kSetButtonBadCell, "HCellControl::SetButton() 不正な描画ハンドル番号"},
+      {"kSetButtonBadNumber", kSetButtonBadNumber, "HCellControl::SetButton() 不正なボタン番号"},
+      {"kSetButtonDuplicate", kSetButtonDuplicate, "HCellControl::SetButton() 重複したボタン番号を指定している"},
+      {"kBadButtonNumberAfter", kBadButtonNumberAfter, " のボタン番号が不正."},
   };
   return texts;
 }

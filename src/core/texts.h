@@ -111,6 +111,18 @@ inline constexpr char kImageOptionError[] = "\x89\xE6\x91\x9C\x82\xCC\x93\xC7\x8
 inline constexpr char kOverwriteQuestionText[] = "<COL=\"FFFF80\">\x83\x5A\x81\x5B\x83\x75\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8F\xE3\x8F\x91\x82\xAB\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";  // <COL="FFFF80">セーブファイルを上書きしますか？
 inline constexpr char kYesText[] = "\x82\xCD\x82\xA2";  // はい
 inline constexpr char kNoText[] = "\x82\xA2\x82\xA2\x82\xA6";  // いいえ
+// Buttons: a hit area from a slot that does not exist, a focus change to a
+// number without a button, a button set on a cell outside the cells, with a
+// negative number or with a number another cell has, and the ending of the
+// message for a definition line naming an undeclared button (the path,
+// kValueCountBefore and the key come first).
+inline constexpr char kButtonMapSizeBadSlot[] = "HCellControl::ButtonMapSize() \x95\x73\x90\xB3\x82\xC8\x82\x62\x82\x66\x94\xD4\x8D\x86";  // HCellControl::ButtonMapSize() 不正なＣＧ番号
+inline constexpr char kButtonMapRegionBadSlot[] = "HCellControl::ButtonMapRegion() \x95\x73\x90\xB3\x82\xC8\x82\x62\x82\x66\x94\xD4\x8D\x86";  // HCellControl::ButtonMapRegion() 不正なＣＧ番号
+inline constexpr char kHandleButtonBadNumber[] = "HCellControl::SetHandleButton() \x95\x73\x90\xB3\x82\xC8\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86";  // HCellControl::SetHandleButton() 不正なボタン番号
+inline constexpr char kSetButtonBadCell[] = "HCellControl::SetButton() \x95\x73\x90\xB3\x82\xC8\x95\x60\x89\xE6\x83\x6E\x83\x93\x83\x68\x83\x8B\x94\xD4\x8D\x86";  // HCellControl::SetButton() 不正な描画ハンドル番号
+inline constexpr char kSetButtonBadNumber[] = "HCellControl::SetButton() \x95\x73\x90\xB3\x82\xC8\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86";  // HCellControl::SetButton() 不正なボタン番号
+inline constexpr char kSetButtonDuplicate[] = "HCellControl::SetButton() \x8F\x64\x95\xA1\x82\xB5\x82\xBD\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86\x82\xF0\x8E\x77\x92\xE8\x82\xB5\x82\xC4\x82\xA2\x82\xE9";  // HCellControl::SetButton() 重複したボタン番号を指定している
+inline constexpr char kBadButtonNumberAfter[] = " \x82\xCC\x83\x7B\x83\x5E\x83\x93\x94\xD4\x8D\x86\x82\xAA\x95\x73\x90\xB3\x2E";  // " のボタン番号が不正."
 
 struct BuiltinText {
   const char* name;  // the constant's name

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "core/game_system.h"
 #include "core/texts.h"
@@ -88,6 +89,9 @@ HCellControl::~HCellControl() {
 void HCellControl::Reset() {
   origin_x_ = origin_y_ = 0;
   visible_ = true;
+  button_input_.assign(1, 0);
+  button_wait_ = false;
+  hover_button_ = -1;
 }
 
 void HCellControl::SetOrigin(int32_t x, int32_t y) {

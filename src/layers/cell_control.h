@@ -4,7 +4,9 @@
 // parameters) and cells (ordered draw handles, each showing at most one slot
 // at a position with its own draw state). Every change of what a cell shows
 // marks its old and new screen areas in the dirty-rectangle tracker; drawing
-// redraws the cells inside the marked tiles only, cell 0 first.
+// redraws the cells inside the marked tiles only, cell 0 first. A cell may
+// carry a button, whose per-frame input the control's update runs; the
+// button operations are in cell_buttons.cpp.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/sound_effects.h"
+#include "layers/button_record.h"
 #include "layers/cell_animation.h"
 #include "platform/graphics/surface.h"
 
@@ -123,7 +126,8 @@ class HCellControl {
 
   // ---- Lifetime and frame ----
 
-  // Origin 0, 0 and visible; slots and cells stay.
+  // Origin 0, 0, visible, the buttons held and without focus; slots and
+  // cells stay.
   void Reset();
   // Marks every cell, moves the origin, marks every cell again.
   void SetOrigin(int32_t x, int32_t y);
@@ -257,6 +261,68 @@ class HCellControl {
   // The cell's animation, or null.
   const HCellAnimationState* AnimationState(int32_t cell) const;
 
+  // ---- Buttons ----
+
+  void SetButtonSettings(const HButtonSettings& settings) { button_settings_ = settings; }
+  const HButtonSettings& ButtonSettings() const { return button_settings_; }
+  // Whether every value a decision writes is also the script's choice value.
+  void SetChoiceReport(bool report) { button_settings_.choice_report = report; }
+  // A copy of the record becomes the cell's button, with its hit area taken
+  // from its slot and its look shown; null takes the cell's button and its
+  // animation away. A cell outside the cells, a negative number and a
+  // number another cell's button has are refused with a log line.
+  void SetButton(int32_t cell, const HButtonRecord* record);
+  // The first cell whose button has the number; -1 when none has it or the
+  // number is negative.
+  int32_t FindButtonCell(int32_t number) const;
+  // The button of that number, or null.
+  const HButtonRecord* GetButtonRecord(int32_t number) const;
+  // The cell's button, or null.
+  const HButtonRecord* CellButton(int32_t cell) const;
+  // The cell button's hit size from the slot: its source rectangle, else
+  // its surface, else the slot's size.
+  void ButtonMapSize(int32_t cell, int32_t slot);
+  // As ButtonMapSize, then the hit mask from the slot's pixels: where the
+  // alpha is not 0 for a slot with per-pixel alpha drawn normally, else
+  // where the pixel is not the key colour for a keyed slot, else none.
+  void ButtonMapRegion(int32_t cell, int32_t slot);
+  // Puts the pointer onto the cell's button: its position plus its cursor
+  // offset plus the origin.
+  void MoveCursorToButton(int32_t cell);
+  // Shows the animation of the button's look: disabled, else pressed, hover
+  // or normal, in its on form for an on toggle or group button.
+  void UpdateButtonLook(int32_t cell);
+
+  // State changes by button number; a number without a button does nothing.
+  // A toggle takes the value; a group button switched on switches the other
+  // group buttons of its group off. The engine's on-button list then holds
+  // the numbers of this control's buttons that are on, in cell order.
+  void SetButtonOn(int32_t number, bool on);
+  void SetButtonEnabled(int32_t number, bool enabled);
+  void SetButtonVisible(int32_t number, bool visible);
+  void SetButtonDecidable(int32_t number, bool decidable);
+  // Number -1 switches the outside-click report off, -2 the cancel report,
+  // whatever the flag.
+  void SetButtonReport(int32_t number, bool report);
+  // Redraws the button unless it is pressed, and plays its focus sound when
+  // it has the focus. A negative number does nothing.
+  void SetHandleButton(int32_t number);
+
+  // The wait for a decision. Begin polls the input again, so the press that
+  // started the wait cannot decide it, and takes the focus from where the
+  // pointer is; false when no cell has a button.
+  bool BeginButtonWait();
+  void EndButtonWait();
+  bool IsButtonWaiting() const;
+  // Holds the buttons' input, and gives back what was before the matching
+  // hold. The first flag stays: buttons are held when nothing was pushed.
+  void PushButtonInput();
+  void PopButtonInput();
+  // No button is given the focus before the pointer or the keys give it.
+  void FocusDefaultButton() {}
+  // The number of the button with the focus, -1 for none.
+  int32_t HoverButton() const { return hover_button_; }
+
  private:
   friend struct HAnimCommands;
 
@@ -264,6 +330,7 @@ class HCellControl {
     HCell* picture = nullptr;  // one of slots_, not owned
     HCellDrawState state;
     std::unique_ptr<HCellAnimationState> animation;
+    std::unique_ptr<HButtonRecord> button;
   };
 
   // A valid slot or cell, else null with a log line: indexes come from
@@ -284,8 +351,24 @@ class HCellControl {
   std::vector<int32_t> NewIds(int32_t n) const;
   void UpdateCellFade(Cell& cell);
   HCellAnimationState* Animation(int32_t cell);
-  // The per-frame step of the buttons.
-  void UpdateButtons() {}
+  // The per-frame step of the buttons: the end of a decision's press, the
+  // focus, decide and cancel.
+  void UpdateButtons();
+  void UpdateHover();
+  void CheckDecide();
+  void CheckCancel();
+  // The first cell whose button holds the point (lowest index first), -1.
+  int32_t HitButton(int32_t x, int32_t y) const;
+  // Where the focus goes from cell c by the direction code; c when the way
+  // leads to no button that can take it.
+  int32_t Navigate(int32_t c, int32_t code) const;
+  // The first cell whose button has the focus, -1.
+  int32_t HoverCell() const;
+  bool AnyButton() const;
+  // Writes a decision into the engine, with the pointer's position for an
+  // outside click or a cancel.
+  void ReportChoice(int32_t value, bool withPosition);
+  HButtonRecord* ButtonOf(int32_t cell);
   // The cell's animation lines that fit into elapsed milliseconds, then its
   // picture; text is the line buffer the frame's cells share.
   void AnimationLoop(int32_t cell, uint32_t elapsed, std::string& text);
@@ -304,6 +387,12 @@ class HCellControl {
   HScriptFile* definition_script_ = nullptr;
   int64_t box_pixels_ = 0;
   HSoundEffects sound_effects_;
+  // The button-input flags: buttons take input while the top is 1.
+  std::vector<uint8_t> button_input_{0};
+  // The next update takes the focus from the pointer even if it did not move.
+  bool button_wait_ = false;
+  int32_t hover_button_ = -1;
+  HButtonSettings button_settings_;
 };
 
 }  // namespace hestrel

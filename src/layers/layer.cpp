@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "layers/han_file.h"
+#include "layers/hbt_file.h"
 #include "script/text_utils.h"
 #include "text/hst_file.h"
 
@@ -71,7 +72,7 @@ Object& HLayer::NewObject(int32_t kind) {
 void HLayer::LoadLayerFile(const std::string& fileName) {
   const int32_t kind = KindFromExtension(fileName);
   next_kind_ = kind;
-  // Buttons, message windows, progress bars and maps come with their
+  // Message windows, progress bars and maps come with their
   // objects; a dialog is loaded only by LoadDialog.
   if (kind == kKindPicture) {
     // The name is an image specification: options and boxes work here.
@@ -80,6 +81,8 @@ void HLayer::LoadLayerFile(const std::string& fileName) {
     NewObject<HHanFile>(kind).Load(fileName);
   } else if (kind == kKindHst) {
     NewObject<HHstFile>(kind).Load(fileName);
+  } else if (kind == kKindHbt) {
+    NewObject<HHbtFile>(kind).Load(fileName);
   }
 }
 
@@ -157,22 +160,25 @@ void HLayer::Update() {
 void HLayer::Draw() { ShownControl().Draw(); }
 
 bool HLayer::IsBusy() {
-  // Buttons waiting for a choice and message windows displaying come with
-  // those objects.
+  // Message windows displaying come with that object.
+  if (HHbtFile* buttons = ShownButtons()) return buttons->IsBusy();
   if (HDialogObject* dialog = ShownDialog()) return dialog->IsDisplaying();
   return false;
 }
 
 bool HLayer::StartInput() {
+  if (HHbtFile* buttons = ShownButtons()) return buttons->StartInput();
   if (HDialogObject* dialog = ShownDialog()) return dialog->StartDisplay() != 0;
   return false;
 }
 
 void HLayer::HoldInput() {
+  if (HHbtFile* buttons = ShownButtons()) buttons->HoldInput();
   if (HDialogObject* dialog = ShownDialog()) dialog->HoldInput();
 }
 
 void HLayer::ReleaseInput() {
+  if (HHbtFile* buttons = ShownButtons()) buttons->ReleaseInput();
   if (HDialogObject* dialog = ShownDialog()) dialog->ReleaseInput();
 }
 
@@ -207,6 +213,11 @@ HLayerObject* HLayer::Target(std::initializer_list<int32_t> kinds) {
 
 HLayerObject* HLayer::Shown(int32_t kind) {
   return shown_kind_ == kind ? ShownSet().objects[static_cast<size_t>(kind)].get() : nullptr;
+}
+
+HHbtFile* HLayer::ShownButtons() {
+  // Only LoadLayerFile puts an object of this kind into a set.
+  return static_cast<HHbtFile*>(Shown(kKindHbt));
 }
 
 int32_t HLayer::CreateCells(int32_t n) {

@@ -19,6 +19,7 @@
 
 namespace hestrel {
 
+class HHbtFile;
 class HVar;
 
 // Object kinds, by extension.
@@ -156,6 +157,8 @@ class HLayer {
   // next kind is one of them (tested in order), else the shown set's.
   HLayerObject* Target(std::initializer_list<int32_t> kinds);
   HLayerObject* Shown(int32_t kind);
+  // The shown set's button file; null when the layer shows none.
+  HHbtFile* ShownButtons();
 
   std::array<HCellControl, 2> controls_;
   std::array<Set, 2> sets_;

@@ -27,8 +27,8 @@ struct CommandRow {
 std::span<const CommandRow> ControlCommands();
 // Music, voice, sound effects and the menu functions.
 std::span<const CommandRow> SoundCommands();
-// Layers: loading into a layer's next set, unloading, showing, and cell
-// animations.
+// Layers: loading into a layer's next set, unloading, showing, cell
+// animations, the button wait and the buttons' state changes.
 std::span<const CommandRow> LayerCommands();
 
 // Every group's table.

@@ -2,11 +2,11 @@
 // (with a position), unloading next sets, showing every next set at once or
 // through a transition, the flashes and shakes, the script's dialogs and
 // their transition, the save points, the static texts and the cell
-// animations of a layer, the role layers of the message window and the
-// buttons, and the layers the hide command hides. A layer is addressed by
-// number through the layer manager, which makes it on first use; a negative
-// or too large number does nothing. The group's table of command rows
-// closes the file.
+// animations of a layer, the button wait and the buttons' state changes,
+// the role layers of the message window and the buttons, and the layers the
+// hide command hides. A layer is addressed by number through the layer
+// manager, which makes it on first use; a negative or too large number does
+// nothing. The group's table of command rows closes the file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -199,6 +199,19 @@ void CmdLSH(ScriptInterpreter& s) {
   if (g_layers) g_layers->SetHideList(std::move(layers));
 }
 
+// @BSW: the button layer waits for a choice, and the script with it.
+void CmdBSW(ScriptInterpreter& s) { s.WaitButton(); }
+
+// @BCO, @BCE, @BCH, @BCN, @BCR layer, button, flag: a state change of a
+// button of the layer's button file (a result is not used). Every argument
+// is read before the layer is looked up.
+template <auto Change>
+void ButtonChange(ScriptInterpreter& s) {
+  const int32_t layer = s.GetArgInt(0), button = s.GetArgInt(1);
+  const bool flag = s.GetArgInt(2) != 0;
+  if (HLayer* l = g_layers ? g_layers->GetLayer(layer) : nullptr) (l->*Change)(button, flag);
+}
+
 constexpr CommandRow kLayerCommands[] = {
     {"LLD", CmdLLD}, {"LLP", CmdLLP}, {"LCL", CmdLCL}, {"LDA", CmdLDA}, {"LUD", CmdLUD},
     {"LUT", CmdLUT}, {"LEF", CmdLEF}, {"LDT", CmdLDT}, {"LDG", CmdLDG}, {"LCA", CmdLCA},
@@ -207,6 +220,12 @@ constexpr CommandRow kLayerCommands[] = {
     {"AHC", CmdAHC}, {"APT", CmdAPT}, {"APE", CmdAPE}, {"ALC", CmdALC}, {"APL", CmdAPL},
     {"AST", CmdAST}, {"APS", CmdAPS}, {"ASV", CmdASV},
     {"LTT", CmdLTT}, {"LTB", CmdLTB}, {"LSH", CmdLSH},
+    {"BSW", CmdBSW},
+    {"BCO", ButtonChange<&HLayer::SetButtonOn>},
+    {"BCE", ButtonChange<&HLayer::SetButtonEnabled>},
+    {"BCH", ButtonChange<&HLayer::SetButtonVisible>},
+    {"BCN", ButtonChange<&HLayer::SetButtonDecidable>},
+    {"BCR", ButtonChange<&HLayer::SetButtonReport>},
 };
 
 }  // namespace
