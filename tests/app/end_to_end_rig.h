@@ -75,6 +75,15 @@ class EndToEnd : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // The file of the screenshot after the frame, in the game folder, and
+  // the --shot-at arguments for the frames.
+  std::string Shot(int frame) const { return (dir_ / ("shot-" + std::to_string(frame) + ".png")).string(); }
+  std::vector<std::string> ShotsAt(const std::vector<int>& frames) const {
+    std::vector<std::string> args;
+    for (int f : frames) args.insert(args.end(), {"--shot-at", std::to_string(f) + ":" + Shot(f)});
+    return args;
+  }
+
   stdfs::path dir_;
   std::string stderr_;
 };

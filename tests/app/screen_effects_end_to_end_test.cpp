@@ -14,44 +14,31 @@
 #include <vector>
 
 #include "app/end_to_end_rig.h"
+#include "app/scene_screens.h"
 #include "layers/pattern_rig.h"
 
 namespace hestrel {
 namespace {
 
 using pattern_rig::Lcg;
-using test_tools::AlphaOver;
 using test_tools::Bmp24;
-using test_tools::PngPixels;
-
-constexpr int kW = 640, kH = 480;
-constexpr uint32_t kWhite = 0xFFFFFF;
-using Screen = std::vector<uint32_t>;
+using test_tools::Converging;
+using test_tools::CopyBlock;
+using test_tools::CrossFade;
+using test_tools::Differences;
+using test_tools::Dissolve;
+using test_tools::kH;
+using test_tools::kW;
+using test_tools::kWhite;
+using test_tools::Screen;
+using test_tools::StripWipe;
+using test_tools::Whole;
 
 // Two pictures whose neighbouring pixels differ, so a piece drawn one pixel
 // off shows.
 uint32_t PixelA(int x, int y) { return uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 3) & 0xFF) << 8 | uint32_t((x + y) & 0xFF); }
 uint32_t PixelB(int x, int y) {
   return uint32_t((y * 5 + 40) & 0xFF) << 16 | uint32_t((x * 2) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
-}
-
-Screen Whole(uint32_t (*pixel)(int, int)) {
-  Screen s(static_cast<size_t>(kW) * kH);
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) s[static_cast<size_t>(y) * kW + x] = pixel(x, y);
-  }
-  return s;
-}
-
-// The picture's rectangle [l, l + w) x [t, t + h) drawn onto the screen
-// with its corner at (toX, toY), cut to both.
-void CopyBlock(Screen& screen, const Screen& picture, int l, int t, int w, int h, int toX, int toY) {
-  for (int sy = t; sy < t + h && sy < kH; ++sy) {
-    for (int sx = l; sx < l + w && sx < kW; ++sx) {
-      const int x = toX + sx - l, y = toY + sy - t;
-      if (x >= 0 && x < kW && y >= 0 && y < kH) screen[static_cast<size_t>(y) * kW + x] = picture[static_cast<size_t>(sy) * kW + sx];
-    }
-  }
 }
 
 class ScreenEffectsEndToEnd : public test_tools::EndToEnd {
@@ -62,80 +49,7 @@ class ScreenEffectsEndToEnd : public test_tools::EndToEnd {
     Put("B.bmp", Bmp24(kW, kH, PixelB));
     Put("Show.HSK", "$GSS=\"start.hsn\"\r\n");
   }
-  std::string Shot(int frame) const { return (dir_ / ("shot-" + std::to_string(frame) + ".png")).string(); }
-  // --shot-at arguments for the frames.
-  std::vector<std::string> ShotsAt(const std::vector<int>& frames) const {
-    std::vector<std::string> args;
-    for (int f : frames) args.insert(args.end(), {"--shot-at", std::to_string(f) + ":" + Shot(f)});
-    return args;
-  }
-  // The number of pixels of the frame's shot that differ from want, and the
-  // first of them.
-  static std::string Differences(const std::string& file, const Screen& want) {
-    const std::vector<uint32_t> shot = PngPixels(file);
-    if (shot.size() != want.size()) return "no screenshot of the screen's size";
-    size_t wrong = 0, first = 0;
-    for (size_t i = 0; i < want.size(); ++i) {
-      if (shot[i] == want[i]) continue;
-      if (wrong++ == 0) first = i;
-    }
-    if (wrong == 0) return "";
-    return std::to_string(wrong) + " pixels differ, the first at " + std::to_string(first % kW) + "," +
-           std::to_string(first / kW);
-  }
 };
-
-// ---- The screens of the effects, from their formulas ----
-
-// Cross-fade (46): the new picture blended over the old at the level.
-Screen CrossFade(const Screen& old, const Screen& next, int level) {
-  Screen s(old.size());
-  for (size_t i = 0; i < s.size(); ++i) s[i] = AlphaOver(next[i], old[i], static_cast<uint32_t>(level));
-  return s;
-}
-
-// Staggered strips from the left, 16 wide (60): n = (W + 17) / 16 strips,
-// progress p = L (16 + n) / 256, strip i opens min(16, p - i) columns from
-// its left edge; a right end beyond W becomes W - 1.
-Screen StripWipe(const Screen& old, const Screen& next, int level) {
-  Screen s = old;
-  const int n = (kW + 16 + 1) / 16, p = level * (16 + n) / 256;
-  for (int i = 0; i < n && i < p; ++i) {
-    const int left = i * 16;
-    int right = left + std::min(16, p - i);
-    if (right > kW) right = kW - 1;
-    if (right > left) CopyBlock(s, next, left, 0, right - left, kH, left, 0);
-  }
-  return s;
-}
-
-// Converging from below right (47): every 4 x 2 block, top row first, drawn
-// displaced by (d T[bx + by] >> 8, d T[bx + by + 1] >> 8) with the remaining
-// travel d = W + H - (L (W + H) >> 8).
-Screen Converging(const Screen& old, const Screen& next, int level, const std::array<int, 256>& table) {
-  Screen s = old;
-  const int d = kW + kH - ((level * (kW + kH)) >> 8);
-  for (int by = 0; by < kH; by += 2) {
-    for (int bx = 0; bx < kW; bx += 4) {
-      const int dx = (d * table[static_cast<size_t>((bx + by) & 255)]) >> 8;
-      const int dy = (d * table[static_cast<size_t>((bx + by + 1) & 255)]) >> 8;
-      CopyBlock(s, next, bx, by, 4, 2, bx + dx, by + dy);
-    }
-  }
-  return s;
-}
-
-// Random dissolve (12): every 4 x 2 block, top row first, in place when the
-// level is at least the low byte of the next random value.
-Screen Dissolve(const Screen& old, const Screen& next, int level, Lcg& random) {
-  Screen s = old;
-  for (int by = 0; by < kH; by += 2) {
-    for (int bx = 0; bx < kW; bx += 4) {
-      if (level >= (random.Next() & 255)) CopyBlock(s, next, bx, by, 4, 2, bx, by);
-    }
-  }
-  return s;
-}
 
 TEST_F(ScreenEffectsEndToEnd, TransitionsFlashShakeAndHiddenLayersShowFrameByFrame) {
   Put("start.hsn",
