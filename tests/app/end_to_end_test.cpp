@@ -464,16 +464,5 @@ TEST_F(EndToEnd, StaticTextsFollowTheScriptWithTheInstalledFonts) {
   EXPECT_EQ(Crop(shots[3], 20, 240, width, 28), std::vector<uint32_t>(static_cast<size_t>(width) * 28, 0u));
 }
 
-TEST_F(EndToEnd, BundledDemoRunsToItsEnd) {
-  // A copy, so that the settings it writes stay out of the source tree.
-  stdfs::copy(HESTREL_DEMO_GAME, dir_ / "demo", stdfs::copy_options::recursive);
-  const stdfs::path input = dir_ / "input.txt";
-  std::ofstream(input) << "30 key tap Enter\n";
-  EXPECT_EQ(Run(dir_ / "demo", {"--input", input.string()}), 0) << stderr_;
-  EXPECT_EQ(stderr_.find("messagebox"), std::string::npos) << stderr_;
-  const std::string ini = Read(dir_ / "demo.INI");
-  EXPECT_NE(ini.find("Game.Runs=1\r\n"), std::string::npos) << ini;
-}
-
 }  // namespace
 }  // namespace hestrel

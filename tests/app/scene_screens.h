@@ -63,6 +63,14 @@ inline void Paste(Screen& screen, const Picture& p, int l, int t, int w, int h, 
   }
 }
 
+// Every pixel of [x, x + w) x [y, y + h) becomes the value (kAnyPixel to
+// pass over an area in the comparison).
+inline void Fill(Screen& screen, int x, int y, int w, int h, uint32_t value) {
+  for (int r = std::max(0, y); r < std::min(kH, y + h); ++r) {
+    for (int c = std::max(0, x); c < std::min(kW, x + w); ++c) screen[static_cast<size_t>(r) * kW + c] = value;
+  }
+}
+
 // The number of pixels of the shot that differ from want (kAnyPixel passes),
 // and the first of them; "" when none does.
 inline std::string Differences(const std::string& file, const Screen& want) {
