@@ -352,12 +352,12 @@ bool HHtxFile::TokenStep() {
       switch (token.tag_id) {
         case kTagClr:
           ClearWindow();
-          keepCleared = true;
+          page_cleared_ = keepCleared = true;
           break;
         case kTagN:
           state_ = kPageWait;
           ShowIcon(true);
-          keepCleared = true;
+          page_cleared_ = keepCleared = true;
           voice_stop_mode_ = token.paragraph_format.voice_stop_mode;
           break;
         case kTagC:
@@ -480,6 +480,8 @@ bool HHtxFile::LineEnd(const HTextToken& token, bool& pageCleared) {
   if (next.line_height + scroll_offset_ > area_.height) {
     switch (next.paragraph_format.line_over_mode) {
       case 0:
+        // The wait goes back to the text, as the waits of C and N do.
+        return_state_ = kRunning;
         state_ = kPageWait;
         ShowIcon(true);
         page_cleared_ = pageCleared = true;
