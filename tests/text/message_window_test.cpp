@@ -20,12 +20,6 @@ const std::string kNarrow = "#TFC=1,2\r\n#TXA=0,0,76,200\r\n";
 
 class MessageWindow : public test_tools::WindowRig {
  protected:
-  // Ends the running game, so that a table can start one per row.
-  void Fresh() {
-    if (started_) system_.Shutdown();
-    started_ = false;
-    platform::ErrorLog::Clear();
-  }
   void PutWav(const std::string& name, int ms) {
     const platform::audio_test::Bytes wav = platform::audio_test::DcWav(22050, ms);
     Put(name, std::string(wav.begin(), wav.end()));

@@ -41,6 +41,14 @@ class WindowRig : public InterpreterTest {
     Tick();
     ASSERT_FALSE(Window().IsDisplaying());
   }
+  // Ends the running game (which writes its files), so that a table can
+  // start one per row on the same engine object.
+  void Fresh() {
+    if (started_) system_.Shutdown();
+    started_ = false;
+    system_.SetDefaults();
+    platform::ErrorLog::Clear();
+  }
   // One frame: the engine's update (input, script), then the layers'.
   void Tick(Press press = kNone) {
     Frame(16, press);
