@@ -65,6 +65,10 @@ void HHtxFile::Load(const std::string& path) {
     return;
   }
   script_.Load(path);
+  ReadDefinitions();
+}
+
+void HHtxFile::ReadDefinitions() {
   ReadCellDefinitions(script_, control_, 0);
   int32_t textIndex = -1, iconIndex = -1;
   ReadTfc(script_, roles_, textIndex, iconIndex, true);

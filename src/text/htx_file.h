@@ -68,6 +68,9 @@ class HHtxFile : public HLayerObject {
   // A file whose lower-case extension is not "htx" is refused with a log
   // line and leaves the window empty.
   void Load(const std::string& path);
+  // The loaded definition file into the window and its control: the part
+  // of Load after the file is read.
+  void ReadDefinitions();
   // One more block of the text to show.
   void SetText(const std::string& line, HVar& variables, bool alreadyRead) override;
   // 1 when there is nothing to show; else the display starts, holding the
