@@ -11,12 +11,11 @@
 #include <string>
 
 #include "bench_files.h"
+#include "bench_fonts.h"
 #include "core/game_system.h"
 #include "layers/dirty_rects.h"
 #include "layers/layer_manager.h"
 #include "platform/graphics/surface.h"
-#include "platform/headless/headless.h"
-#include "platform/text/font_resolver.h"
 #include "platform/text/sjis.h"
 #include "script/variables.h"
 #include "text/htx_file.h"
@@ -29,20 +28,8 @@ using namespace hestrel;
 
 constexpr int kW = 640, kH = 480;
 
-bool HaveIpaGothic(benchmark::State& state) {
-  platform::FontMatch m;
-  if (platform::FontResolver::Shared().Resolve("IPAGothic", false, false, m) && m.family == "IPAGothic") {
-    return true;
-  }
-  state.SkipWithError("the IPA fonts are not installed (fonts-ipafont-gothic, fonts-ipafont-mincho)");
-  return false;
-}
-
-std::unique_ptr<platform::Platform> FreeTypeHeadless() {
-  platform::headless::HeadlessOptions o;
-  o.font = platform::headless::HeadlessOptions::Font::kFreeType;
-  return platform::headless::MakeHeadless(o);
-}
+using bench::FreeTypeHeadless;
+using bench::HaveIpaGothic;
 
 // A picture layer and a message window over the whole screen, whose text is
 // fifteen lines of 20 glyphs and a clear, shown again whenever it ends.
