@@ -412,6 +412,31 @@ TEST_F(MessageWindow, AVoiceStartsWithItsLineAndStopsAtAPageWait) {
     Tick();
     EXPECT_EQ(g_voice->IsPlaying(), row.after_n);
   }
+  // Read text passed at once leaves its waits in the same ways: the voice
+  // goes on past the C wait and stops at the N wait. The second time round
+  // the loop the line has been read.
+  Fresh();
+  Play("#TFC=1\r\n", "@CDF #n\r\n:L\r\n@CFM #n=#n+1\r\n<V=\"v.wav\">ab<C>cd<N>\r\n@CIF #n<2,\":L\"\r\n");
+  system_.skip_read_text = true;
+  for (int guard = 0; guard < 10 && !Window().IsDisplaying(); ++guard) Tick();
+  for (int guard = 0; guard < 30 && Window().IsDisplaying(); ++guard) {
+    const bool waiting = Window().State() == HHtxFile::kClickWait || Window().State() == HHtxFile::kPageWait;
+    Tick(waiting ? kDecide : kNone);
+  }
+  for (int guard = 0; guard < 10 && !Window().IsDisplaying(); ++guard) Tick();
+  ASSERT_TRUE(Window().IsDisplaying()) << "the second time round";
+  Tick();
+  EXPECT_EQ(Window().State(), HHtxFile::kClickWait);
+  EXPECT_TRUE(system_.skipping_now);
+  Tick();
+  EXPECT_EQ(Window().State(), HHtxFile::kRunning) << "the C wait passes without a click";
+  EXPECT_TRUE(g_voice->IsPlaying());
+  Tick();
+  EXPECT_EQ(Window().State(), HHtxFile::kPageWait);
+  Tick();
+  EXPECT_NE(Window().State(), HHtxFile::kPageWait);
+  EXPECT_FALSE(g_voice->IsPlaying()) << "leaving the N wait stops the voice";
+
   Fresh();
   Play("#TFC=1\r\n", "<V=\"v.wav\">a</V>b<C>\r\n");
   Tick();
