@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_fonts.h"
 #include "core/game_system.h"
 #include "platform/graphics/surface.h"
 #include "platform/headless/headless.h"
@@ -24,19 +25,12 @@ namespace {
 
 using namespace hestrel;
 
-bool HaveIpaGothic(benchmark::State& state) {
-  platform::FontMatch m;
-  if (platform::FontResolver::Shared().Resolve("IPAGothic", false, false, m) && m.family == "IPAGothic") {
-    return true;
-  }
-  state.SkipWithError("the IPA fonts are not installed (fonts-ipafont-gothic, fonts-ipafont-mincho)");
-  return false;
-}
+using bench::HaveIpaGothic;
 
 // The FreeType headless platform and the text services for one benchmark.
 class Rig {
  public:
-  Rig() : platform_(Make()) {
+  Rig() : platform_(bench::FreeTypeHeadless()) {
     g_text_draw = &draw_;
     g_msg_history = &history_;
   }
@@ -46,11 +40,6 @@ class Rig {
   }
 
  private:
-  static std::unique_ptr<platform::Platform> Make() {
-    platform::headless::HeadlessOptions o;
-    o.font = platform::headless::HeadlessOptions::Font::kFreeType;
-    return platform::headless::MakeHeadless(o);
-  }
   platform::ScopedPlatform platform_;
   HTextDraw draw_;
   HMsgHistory history_;

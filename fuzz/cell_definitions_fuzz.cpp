@@ -5,7 +5,9 @@
 // lines run for a few frames. Pictures come from a loader that makes small
 // surfaces instead of reading files. The bytes are also loaded as a button
 // file, whose buttons then wait for a choice over frames of input that
-// sweeps the pointer and presses the keys in turn.
+// sweeps the pointer and presses the keys in turn. Last, the bytes are a
+// message window's definition and, cut in three, the lines of its text,
+// shown over frames of the same input with a rewind asked now and then.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +25,8 @@
 #include "platform/app/timer.h"
 #include "platform/platform.h"
 #include "script/script_file.h"
+#include "script/variables.h"
+#include "text/htx_file.h"
 
 namespace {
 
@@ -144,6 +148,40 @@ void RunButtons(std::string_view bytes) {
   g_dirty_rects->Clear();
 }
 
+// The bytes as a message window and as its text; frames until the display
+// ends or 60 have run.
+void RunWindow(std::string_view bytes) {
+  HCellControl control;
+  HHtxFile window(control);
+  control.SetDefinitionScript(&window.Script());
+  window.Script().LoadFromMemory("fuzz\\input.htx", bytes);
+  window.ReadDefinitions();
+  HVar variables;
+  const size_t third = bytes.size() / 3;
+  for (size_t i = 0; i < 3; ++i) {
+    window.SetText(std::string(bytes.substr(i * third, i == 2 ? std::string_view::npos : third)), variables, i == 1);
+  }
+  const int32_t busy = g_system->ScriptWaitCounter;
+  const bool started = window.StartDisplay() == 0;
+  const uint32_t seed = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[bytes.size() - 1]);
+  for (uint32_t frame = 0; frame < 60 && window.IsDisplaying(); ++frame) {
+    g_sweep->Next(frame, seed);
+    g_input->Poll();
+    g_system->rewind_request = frame % 11 == 10;
+    g_clock->now += 16;
+    g_system->frame_rate.Sample();
+    window.Update(1);
+    control.Update(1);
+    control.Draw();
+    g_dirty_rects->Clear();
+  }
+  // A display ended gives back what it held.
+  Check(window.IsDisplaying() || g_system->ScriptWaitCounter == busy);
+  if (started && window.IsDisplaying()) g_system->ReleaseScript();
+  g_system->rewind_request = false;
+  g_dirty_rects->Clear();
+}
+
 // Shows every slot (the first 64) in a cell and draws them all.
 void DrawSlots(HCellControl& control) {
   const int32_t n = std::min(control.SlotCount(), 64);
@@ -212,5 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawSlots(control);
   }
   RunButtons(bytes);
+  RunWindow(bytes);
   return 0;
 }

@@ -69,6 +69,11 @@ const std::vector<BuiltinText>& BuiltinTexts() {
       {"kSetButtonBadNumber", kSetButtonBadNumber, "HCellControl::SetButton() 不正なボタン番号"},
       {"kSetButtonDuplicate", kSetButtonDuplicate, "HCellControl::SetButton() 重複したボタン番号を指定している"},
       {"kBadButtonNumberAfter", kBadButtonNumberAfter, " のボタン番号が不正."},
+      {"kTfcNoText", kTfcNoText, "HTXファイルの定義行#TFCで、テキストを割り当てていない."},
+      {"kTfcTwoTexts", kTfcTwoTexts, "HTXファイルの定義行#TFCで、２つ以上のテキストを割り当てた."},
+      {"kTfcTwoIcons", kTfcTwoIcons, "HTXファイルの定義行#TFCで、２つ以上の制御アイコンを割り当てた."},
+      {"kTfcTwoControls", kTfcTwoControls, "HTXファイルの定義行#TFCで、２つ以上の制御ボタンを割り当てた."},
+      {"kTfcTwoChoices", kTfcTwoChoices, "HTXファイルの定義行#TFCで、２つ以上の選択カーソルを割り当てた."},
   };
   return texts;
 }

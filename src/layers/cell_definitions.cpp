@@ -130,9 +130,7 @@ void LoadImageSpec(int32_t slot, const std::string& spec, HCellControl& control)
 
 namespace {
 
-int32_t Int(FixedPoint v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(FixedToInt(v), INT32_MIN, INT32_MAX));
-}
+int32_t Int(FixedPoint v) { return FixedToInt32(v); }
 
 // Applies every record of N values of the key. False when a record was cut
 // short: the reading of the picture keys stops there.

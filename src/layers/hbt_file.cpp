@@ -18,7 +18,7 @@ namespace {
 
 using Navigation = std::array<int32_t, HButtonRecord::kDirections>;
 
-int32_t Int(FixedPoint v) { return static_cast<int32_t>(std::clamp<int64_t>(FixedToInt(v), INT32_MIN, INT32_MAX)); }
+int32_t Int(FixedPoint v) { return FixedToInt32(v); }
 
 // Where the values of "#BNF" and "#BNE" go, after the button number: up,
 // down, left, right, then up-left, down-left, up-right, down-right. The

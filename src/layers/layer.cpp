@@ -8,6 +8,7 @@
 #include "layers/hbt_file.h"
 #include "script/text_utils.h"
 #include "text/hst_file.h"
+#include "text/htx_file.h"
 
 namespace hestrel {
 
@@ -72,8 +73,8 @@ Object& HLayer::NewObject(int32_t kind) {
 void HLayer::LoadLayerFile(const std::string& fileName) {
   const int32_t kind = KindFromExtension(fileName);
   next_kind_ = kind;
-  // Message windows, progress bars and maps come with their
-  // objects; a dialog is loaded only by LoadDialog.
+  // Progress bars and maps come with their objects; a dialog is loaded
+  // only by LoadDialog.
   if (kind == kKindPicture) {
     // The name is an image specification: options and boxes work here.
     NewObject<HHanFile>(kind).LoadPlainImage(fileName);
@@ -83,6 +84,8 @@ void HLayer::LoadLayerFile(const std::string& fileName) {
     NewObject<HHstFile>(kind).Load(fileName);
   } else if (kind == kKindHbt) {
     NewObject<HHbtFile>(kind).Load(fileName);
+  } else if (kind == kKindHtx) {
+    NewObject<HHtxFile>(kind).Load(fileName);
   }
 }
 
@@ -152,7 +155,9 @@ void HLayer::UnloadShown() {
 }
 
 void HLayer::Update() {
-  // The message window's step comes with that object.
+  // The window's own step comes before its control's, so a button decided
+  // in this frame reaches the window in the next.
+  if (HHtxFile* window = ShownMessageWindow()) window->Update(1);
   if (HDialogObject* dialog = ShownDialog()) dialog->FrameStep();
   ShownControl().Update(1);
 }
@@ -160,25 +165,28 @@ void HLayer::Update() {
 void HLayer::Draw() { ShownControl().Draw(); }
 
 bool HLayer::IsBusy() {
-  // Message windows displaying come with that object.
   if (HHbtFile* buttons = ShownButtons()) return buttons->IsBusy();
+  if (HHtxFile* window = ShownMessageWindow()) return window->IsDisplaying();
   if (HDialogObject* dialog = ShownDialog()) return dialog->IsDisplaying();
   return false;
 }
 
 bool HLayer::StartInput() {
   if (HHbtFile* buttons = ShownButtons()) return buttons->StartInput();
+  if (HHtxFile* window = ShownMessageWindow()) return window->StartDisplay() != 0;
   if (HDialogObject* dialog = ShownDialog()) return dialog->StartDisplay() != 0;
   return false;
 }
 
 void HLayer::HoldInput() {
   if (HHbtFile* buttons = ShownButtons()) buttons->HoldInput();
+  if (HHtxFile* window = ShownMessageWindow()) window->HoldInput();
   if (HDialogObject* dialog = ShownDialog()) dialog->HoldInput();
 }
 
 void HLayer::ReleaseInput() {
   if (HHbtFile* buttons = ShownButtons()) buttons->ReleaseInput();
+  if (HHtxFile* window = ShownMessageWindow()) window->ReleaseInput();
   if (HDialogObject* dialog = ShownDialog()) dialog->ReleaseInput();
 }
 
@@ -218,6 +226,11 @@ HLayerObject* HLayer::Shown(int32_t kind) {
 HHbtFile* HLayer::ShownButtons() {
   // Only LoadLayerFile puts an object of this kind into a set.
   return static_cast<HHbtFile*>(Shown(kKindHbt));
+}
+
+HHtxFile* HLayer::ShownMessageWindow() {
+  // Only LoadLayerFile puts an object of this kind into a set.
+  return static_cast<HHtxFile*>(Shown(kKindHtx));
 }
 
 int32_t HLayer::CreateCells(int32_t n) {

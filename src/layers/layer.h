@@ -20,6 +20,7 @@
 namespace hestrel {
 
 class HHbtFile;
+class HHtxFile;
 class HVar;
 
 // Object kinds, by extension.
@@ -68,6 +69,8 @@ class HLayer {
   void SetDialogChoiceReport(bool report);
   // The shown set's dialog; null when the layer shows none.
   HDialogObject* ShownDialog();
+  // The shown set's message window; null when the layer shows none.
+  HHtxFile* ShownMessageWindow();
   // Who makes the dialogs of every layer (the dialog window); empty: none.
   static void SetDialogMaker(HDialogMaker maker);
   // True once a maker is set.

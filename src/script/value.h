@@ -84,6 +84,11 @@ constexpr FixedPoint FixedDiv(FixedPoint a, FixedPoint b) {
 // The integer part, truncated toward zero: an index, a count or an argument
 // handed to a command as an integer.
 constexpr int64_t FixedToInt(FixedPoint v) { return v / kFixedOne; }
+// The integer part held within int32: a value read from a definition file.
+constexpr int32_t FixedToInt32(FixedPoint v) {
+  const int64_t i = FixedToInt(v);
+  return static_cast<int32_t>(i < INT32_MIN ? INT32_MIN : i > INT32_MAX ? INT32_MAX : i);
+}
 constexpr FixedPoint IntToFixed(int64_t v) { return WrapMul(v, kFixedOne); }
 
 // ---- Shift-JIS stepping ----

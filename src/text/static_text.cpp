@@ -132,7 +132,7 @@ void HStaticTextList::ReadKeys(HScriptFile& file) {
   for (int32_t k = 0; file.NextString(text, ""); ++k) SetText(k, text);
 
   auto item = [](FixedPoint v) { return static_cast<int32_t>(std::clamp<int64_t>(FixedToInt(v), -1, kMaxItems)); };
-  auto number = [](FixedPoint v) { return static_cast<int32_t>(std::clamp<int64_t>(FixedToInt(v), INT32_MIN, INT32_MAX)); };
+  auto number = [](FixedPoint v) { return FixedToInt32(v); };
   file.SelectKey("#STP");
   for (FixedPoint r[3]; file.ReadNumbers(r) == 0;) SetPosition(item(r[0]), number(r[1]), number(r[2]));
   file.SelectKey("#STH");

@@ -148,8 +148,9 @@ class HTextControl {
   void ClearItems();
 
   // A rewind by one message through the message history, and back to the
-  // live message; both reload the tokens from the history.
-  void HistoryBack();
+  // live message; both reload the tokens from the history. HistoryBack is
+  // false, with nothing changed, when there is nothing to rewind to.
+  bool HistoryBack();
   void HistoryToLatest();
   void ReloadFromHistory();
 

@@ -314,8 +314,10 @@ void HTextControl::ClearItems() {
   lines_.clear();
 }
 
-void HTextControl::HistoryBack() {
-  if (g_msg_history && g_msg_history->Back()) ReloadFromHistory();
+bool HTextControl::HistoryBack() {
+  if (!g_msg_history || !g_msg_history->Back()) return false;
+  ReloadFromHistory();
+  return true;
 }
 
 void HTextControl::HistoryToLatest() {

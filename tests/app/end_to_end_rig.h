@@ -3,6 +3,9 @@
 // pictures written as BMP files and the screenshots it leaves read back.
 #pragma once
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -17,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/bmp_writer.h"
@@ -115,6 +119,69 @@ inline uint32_t AlphaOver(uint32_t s, uint32_t d, uint32_t a) {
   for (int shift = 0; shift <= 16; shift += 8) {
     const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
     out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// The whole-pixel advances of one installed family at ppem pixels a side:
+// the face file fontconfig names for the family, read with FreeType at
+// that ppem, hinted (FT_LOAD_DEFAULT), advance.x >> 6.
+class FaceAdvances {
+ public:
+  FaceAdvances(const std::string& family, int ppem) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* file = nullptr;
+    int index = 0;
+    bool named = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; match && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+      named = named || family == reinterpret_cast<const char*>(name);
+    }
+    if (named && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      if (FT_Init_FreeType(&library_) == 0 &&
+          FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face_) == 0) {
+        FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(ppem));
+      }
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+  }
+  ~FaceAdvances() {
+    if (face_) FT_Done_Face(face_);
+    if (library_) FT_Done_FreeType(library_);
+  }
+  FaceAdvances(const FaceAdvances&) = delete;
+  FaceAdvances& operator=(const FaceAdvances&) = delete;
+
+  bool Opened() const { return face_ != nullptr; }
+  int Advance(char32_t c) const {
+    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), FT_LOAD_DEFAULT) != 0) return 0;
+    return static_cast<int>(face_->glyph->advance.x >> 6);
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// The code points of UTF-8 text.
+inline std::u32string CodePoints(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t v = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) v = v << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += v;
+    i += static_cast<size_t>(n);
   }
   return out;
 }

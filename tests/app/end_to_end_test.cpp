@@ -1,9 +1,6 @@
 // Whole games run by the program itself: "hestrel --headless GAME" in a
 // child process, checked by its exit status, its standard error and the
 // files it leaves in the game folder.
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +22,9 @@ namespace {
 namespace stdfs = std::filesystem;
 using test_tools::AlphaOver;
 using test_tools::Bmp24;
+using test_tools::CodePoints;
 using test_tools::EndToEnd;
+using test_tools::FaceAdvances;
 using test_tools::PngPixels;
 
 TEST_F(EndToEnd, StartScriptComputesAndStoresSettings) {
@@ -273,69 +272,6 @@ TEST_F(EndToEnd, LayersShowPicturesOptionsAndBoxes) {
 
 // ---- Static texts drawn with the installed fonts ----
 
-// The whole-pixel advances of one installed family at 28 pixels a side:
-// the face file fontconfig names for the family, read with FreeType at
-// ppem 28, hinted (FT_LOAD_DEFAULT), advance.x >> 6.
-class FaceAdvances {
- public:
-  explicit FaceAdvances(const std::string& family) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcChar8* file = nullptr;
-    int index = 0;
-    bool named = false;
-    FcChar8* name = nullptr;
-    for (int i = 0; match && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-      named = named || family == reinterpret_cast<const char*>(name);
-    }
-    if (named && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      if (FT_Init_FreeType(&library_) == 0 &&
-          FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face_) == 0) {
-        FT_Set_Pixel_Sizes(face_, 0, 28);
-      }
-    }
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-  }
-  ~FaceAdvances() {
-    if (face_) FT_Done_Face(face_);
-    if (library_) FT_Done_FreeType(library_);
-  }
-  FaceAdvances(const FaceAdvances&) = delete;
-  FaceAdvances& operator=(const FaceAdvances&) = delete;
-
-  bool Opened() const { return face_ != nullptr; }
-  int Advance(char32_t c) const {
-    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), FT_LOAD_DEFAULT) != 0) return 0;
-    return static_cast<int>(face_->glyph->advance.x >> 6);
-  }
-
- private:
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
-};
-
-// The code points of UTF-8 text.
-std::u32string CodePoints(const std::string& utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t v = n == 1 ? c : c & (0x7F >> n);
-    for (int k = 1; k < n; ++k) v = v << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += v;
-    i += static_cast<size_t>(n);
-  }
-  return out;
-}
-
 // Where one glyph's picture lies on the screen.
 struct GlyphBox {
   int x, y, w;
@@ -406,7 +342,7 @@ std::vector<uint32_t> Crop(const std::vector<uint32_t>& shot, int x, int y, int 
 
 TEST_F(EndToEnd, StaticTextsFollowTheScriptWithTheInstalledFonts) {
   REQUIRE_IPA_FONTS();
-  const FaceAdvances gothic("IPAPGothic"), mincho("IPAMincho"), fixed("IPAGothic");
+  const FaceAdvances gothic("IPAPGothic", 28), mincho("IPAMincho", 28), fixed("IPAGothic", 28);
   ASSERT_TRUE(gothic.Opened());
   ASSERT_TRUE(mincho.Opened());
   ASSERT_TRUE(fixed.Opened());

@@ -48,7 +48,7 @@ TEST_F(Layer, LoadShowAndUnloadMoveTheSets) {
       {"hhu", -1, -1, 0},
       {"pu", -1, -1, 0},
       {"psx", -1, -2, 0},
-      {"ts", 3, -2, 0},      // a message window has no object yet
+      {"ts", 3, -2, 1},      // a message window, empty: its file is missing
       {"ds", 5, -2, 0},      // nor a dialog loaded as a layer file
       {"pd", -1, 5, 1},
   };
@@ -74,7 +74,9 @@ TEST_F(Layer, LoadShowAndUnloadMoveTheSets) {
     layer.SetCellAlpha(0, 1);
     EXPECT_EQ(layer.SetButtonOn(0, true), 2);
     EXPECT_FALSE(layer.IsBusy());
-    EXPECT_FALSE(layer.StartInput());
+    // A message window with no text answers that it has nothing to show.
+    EXPECT_EQ(layer.StartInput(), c.shown == kKindHtx);
+    EXPECT_FALSE(layer.IsBusy());
   }
 }
 
